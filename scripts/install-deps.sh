@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
+# Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark.
+set -euo pipefail
+need=()
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
+command -v wine >/dev/null || need+=(wine)
+[ -d /usr/lib/wine/i386-windows ] || [ -d /usr/lib/i386-linux-gnu/wine ] || need+=(wine32:i386)
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xvfb-run >/dev/null || need+=(xvfb)
+[ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+[ -d /usr/src/googletest ] || need+=(googletest)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev libgmock-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+command -v iconv >/dev/null || need+=(libc-bin)
+command -v flock >/dev/null || need+=(util-linux)
+[ ${#need[@]} -eq 0 ] && exit 0
+
+echo "installing: ${need[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+  "${need[@]}" >/dev/null
