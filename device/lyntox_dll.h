@@ -15,7 +15,11 @@ namespace lyntox {
 
 // The library's C types, as windows.h spells them on 32-bit Windows.
 using HANDLE = void*;
-using ULONG = std::uint32_t;  // unsigned long is 32 bits on Windows
+#if defined(_WIN32)
+using ULONG = unsigned long;  // 32 bits on Windows
+#else
+using ULONG = std::uint32_t;
+#endif
 using BOOL = std::int32_t;
 using PCHAR = char*;
 using PVOID = void*;
@@ -46,13 +50,9 @@ inline constexpr ULONG kStreamLsbFirst = 0x01;
 inline constexpr ULONG kChipSelect = 0x80;
 
 // The open result that means failure (INVALID_HANDLE_VALUE).
-inline bool OpenFailed(HANDLE h) {
-  return reinterpret_cast<std::intptr_t>(h) == -1;
-}
+inline bool OpenFailed(HANDLE h) { return reinterpret_cast<std::intptr_t>(h) == -1; }
 
 // Only the low 16 bits of a BOOL result are tested: 0x00010000 is a failure.
-inline bool Succeeded(BOOL r) {
-  return (static_cast<std::uint32_t>(r) & 0xFFFFu) != 0;
-}
+inline bool Succeeded(BOOL r) { return (static_cast<std::uint32_t>(r) & 0xFFFFu) != 0; }
 
 }  // namespace lyntox

@@ -20,7 +20,7 @@ class FrmMainView {
   virtual ~FrmMainView() = default;
 
   virtual void SetCaption(std::u16string_view text) = 0;
-  virtual void SetReadWriteEnabled(bool enabled) = 0;  // StreamSPIRW
+  virtual void SetReadWriteEnabled(bool enabled) = 0;     // StreamSPIRW
   virtual void SetTabVisible(int tab, bool visible) = 0;  // SSTab1.TabVisible(tab)
 
   virtual std::u16string LengthText() const = 0;  // SPIWRLen
@@ -31,8 +31,7 @@ class FrmMainView {
   virtual bool LsbSelected() const = 0;  // SPILSB(1)
 
   // A modal box over the window; the user's answer is never used.
-  virtual void ShowMessage(std::u16string_view text, unsigned style,
-                           std::u16string_view title) = 0;
+  virtual void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) = 0;
 };
 
 }  // namespace spidemo

@@ -1,0 +1,26 @@
+// Loads the device library at run time and binds its function table.
+#pragma once
+
+#include <windows.h>
+
+#include "device/library_binding.h"
+
+namespace spidemo {
+
+class LyntoxLibrary {
+ public:
+  // Loads LYNTOX.DLL from the program's own folder or the system folder only;
+  // the current directory and PATH are never searched.
+  LyntoxLibrary();
+  ~LyntoxLibrary();
+  LyntoxLibrary(const LyntoxLibrary&) = delete;
+  LyntoxLibrary& operator=(const LyntoxLibrary&) = delete;
+
+  const LibraryBinding& Binding() const { return binding_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  LibraryBinding binding_;
+};
+
+}  // namespace spidemo
