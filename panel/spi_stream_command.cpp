@@ -35,13 +35,29 @@ std::size_t TrimmedLength(std::u16string_view text) {
   return text.find_last_not_of(u' ') - first + 1;
 }
 
-// Each byte as two upper-case digits and a blank, built in one pass.
+// The shown form of every byte value, made once with ByteToHex.
+using HexPair = std::array<char16_t, 2>;
+const std::array<HexPair, 256>& HexPairTable() {
+  static const std::array<HexPair, 256> table = [] {
+    std::array<HexPair, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b) {
+      const std::u16string pair = hexconv::ByteToHex(static_cast<std::uint8_t>(b));
+      t[b] = {pair[0], pair[1]};
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Each byte as two upper-case digits and a blank, written in one pass.
 std::u16string FormatReceived(const std::uint8_t* bytes, std::size_t count) {
-  std::u16string text;
-  text.reserve(count * 3);
-  for (std::size_t k = 0; k < count; ++k) {
-    text += hexconv::ByteToHex(bytes[k]);
-    text += u' ';
+  const auto& table = HexPairTable();
+  std::u16string text(count * 3, u' ');
+  char16_t* out = text.data();
+  for (std::size_t k = 0; k < count; ++k, out += 3) {
+    const HexPair& pair = table[bytes[k]];
+    out[0] = pair[0];
+    out[1] = pair[1];
   }
   return text;
 }
