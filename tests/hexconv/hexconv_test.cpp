@@ -20,7 +20,7 @@ constexpr std::int32_t kMax = 0x7FFFFFFF;
 
 // Readable trace of a UTF-16 text: ASCII as is, the rest as \uXXXX.
 std::string Show(std::u16string_view s) {
-  if (s.size() > 40) return "<" + std::to_string(s.size()) + " chars>";
+  if (s.size() > 40) return std::to_string(s.size()) + " chars";
   std::string out = "'";
   for (char16_t c : s) {
     if (c >= 0x20 && c < 0x7F) {

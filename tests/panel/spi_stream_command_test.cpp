@@ -27,7 +27,7 @@ constexpr std::u16string_view kNotOpen = u"设备未打开！";
 constexpr std::u16string_view kTransferFailed = u"SPI流模式读写数据失败！";
 
 std::string Show(std::u16string_view s) {
-  if (s.size() > 40) return "<" + std::to_string(s.size()) + " chars>";
+  if (s.size() > 40) return std::to_string(s.size()) + " chars";
   return std::string(s.begin(), s.end());  // the cases below are ASCII
 }
 
@@ -223,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
                     .lengthAfter = u"1001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A table without the library's functions (it could not be loaded) reads as
+// refusals rather than a crash.
+TEST_F(SpiStreamCommandTest, MissingLibraryFunctionsCountAsRefusals) {
+  Reset(u"4", u"0102A5FF");
+  StreamSPIRW_Click(view, lyntox::Api{}, state);
+  ExpectOnlyMessage(kMsbFailed);
+
+  Reset(u"4", u"0102A5FF");
+  lyntox::Api noTransfer = lib.Table();
+  noTransfer.LYNTO_StreamSPI4 = nullptr;
+  StreamSPIRW_Click(view, noTransfer, state);
+  ExpectOnlyMessage(kTransferFailed);
+  EXPECT_EQ(view.dataText, u"0102A5FF");
+  EXPECT_EQ(view.lengthText, u"4");
+}
+
 TEST_F(SpiStreamCommandTest, CountsAndTextsOnSuccess) {
   const struct {
     std::u16string lengthText;
@@ -238,6 +254,8 @@ TEST_F(SpiStreamCommandTest, CountsAndTextsOnSuccess) {
       {u"", u"", {}, u"0", u""},
       // Only blanks: no pairs to send, and no complaint since the box isn't empty.
       {u"2", u"    ", {}, u"0", u"    "},
+      // Blanks at either end of the data do not count as pairs.
+      {u"2", u"01  ", {0x01}, u"1", u"FE "},
       // The count drops to the pairs present.
       {u"10", u"0102030405", {1, 2, 3, 4, 5}, u"5", u"FE FD FC FB FA "},
       {u"  2  ", u"0102", {1, 2}, u"2", u"FE FD "},
