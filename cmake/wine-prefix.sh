@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Creates the project's wine prefix once (parallel callers wait on a lock) and
-# maps the Chinese UI fonts to an installed CJK font so texts render as glyphs.
+# Creates the project's wine prefix once (parallel callers wait on a lock),
+# maps the Chinese UI fonts to an installed CJK font so texts render as glyphs,
+# and runs programs in a virtual desktop: wine then draws the window frames
+# itself and never waits on an X window manager, of which Xvfb has none.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
@@ -39,10 +41,16 @@ Windows Registry Editor Version 5.00
 "宋体"="$face"
 "SimSun"="$face"
 "Tahoma"="$face"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"Default"="1024x768"
 REG
   } >"$reg"
   wine regedit "$reg" >/dev/null 2>&1 || true
   rm -f "$reg"
 fi
-wineserver -w || true
+
 touch "$WINEPREFIX/.spidemo-ready"

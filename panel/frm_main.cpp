@@ -178,8 +178,21 @@ void FrmMain::OnDestroy() {
 }
 
 void FrmMain::OnCommand(int id, int code) {
-  if (id == kIdStreamSPIRW && code == BN_CLICKED && device_ && device_->Api() != nullptr) {
+  if (code != BN_CLICKED) return;
+  if (id == kIdStreamSPIRW && device_ && device_->Api() != nullptr) {
     StreamSPIRW_Click(*this, *device_->Api(), device_->State());
+  } else if (id == kIdSPIMSB || id == kIdSPILSB) {
+    UpdateOptionTabStops();
+  }
+}
+
+// Tab reaches the bit-order group at its selected option only.
+void FrmMain::UpdateOptionTabStops() {
+  for (int id : {kIdSPIMSB, kIdSPILSB}) {
+    HWND option = Control(id);
+    const LONG_PTR style = GetWindowLongPtrW(option, GWL_STYLE);
+    const bool selected = SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
 }
 
@@ -239,6 +252,7 @@ void FrmMain::CreateControls(int dpi) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RebuildTabStrip();
   SendMessageW(Control(kIdSPIMSB), BM_SETCHECK, BST_CHECKED, 0);
+  UpdateOptionTabStops();
 }
 
 // A hidden tab leaves the strip; shown again it returns to its own place.

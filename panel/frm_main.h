@@ -52,6 +52,7 @@ class FrmMain final : public FrmMainView {
   void CreateControls(int dpi);
   void CreateFonts(int dpi);
   void RebuildTabStrip();
+  void UpdateOptionTabStops();
 
   const LibraryBinding& library_;
   std::optional<Device> device_;

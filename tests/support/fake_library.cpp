@@ -1,6 +1,7 @@
 #include "tests/support/fake_library.h"
 
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 namespace spidemo::testing {
@@ -46,9 +47,16 @@ void LYNTO_STDCALL FakeLibrary::CloseDevice(lyntox::ULONG index) {
 lyntox::BOOL LYNTO_STDCALL FakeLibrary::SetDeviceNotify(lyntox::ULONG index, lyntox::PCHAR id,
                                                         lyntox::NotifyRoutineFn routine) {
   FakeLibrary& f = Active();
-  const std::string shownId = id == nullptr ? "null" : "\"" + std::string(id) + "\"";
-  f.calls.push_back("SetDeviceNotify(" + std::to_string(index) + "," + shownId + "," +
-                    (routine == nullptr ? "null" : "routine") + ")");
+  // Built with a stream: GCC 12 misreports chained string + at -O2.
+  std::ostringstream call;
+  call << "SetDeviceNotify(" << index << ",";
+  if (id == nullptr) {
+    call << "null";
+  } else {
+    call << '"' << id << '"';
+  }
+  call << "," << (routine == nullptr ? "null" : "routine") << ")";
+  f.calls.push_back(call.str());
   f.lastRoutine = routine;
   return f.notifyResult;
 }
