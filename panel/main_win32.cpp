@@ -1,6 +1,7 @@
 // Entry point: load the device library, open frmMain and run its message loop.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include "device/library_loader_win32.h"
 #include "panel/frm_main.h"

@@ -1,5 +1,7 @@
 // frmMain as the user gets it: the real Win32 window, run in this process
 // against a fake device library.
+#include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
