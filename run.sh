@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Windows program and starts it under wine with the simulated
+# adapter (flash target), in the project's own wine prefix.
+# With no X display it starts Xvfb itself, waits for the window, saves a
+# screenshot to build/screenshot.png and stops the program.
+# Environment: LYNTOX_SIM_TARGET=flash|loopback, LYNTOX_SIM_PLUGGED=0|1.
+set -euo pipefail
+cd "$(dirname "$0")"
+root="$PWD"
+
+./scripts/install-deps.sh --run
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target spidemo lyntox lyntosim
+
+export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LYNTOX_SIM_TARGET="${LYNTOX_SIM_TARGET:-flash}"
+./cmake/wine-prefix.sh
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting spidemo.exe (simulated adapter: $LYNTOX_SIM_TARGET)."
+  echo "In another terminal: ./scripts/lyntosim.sh unplug | plug | status"
+  exec wine build/win32/spidemo.exe
+fi
+
+# Headless: our own X display, a screenshot, then stop.
+display=":$(( 100 + RANDOM % 400 ))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+cleanup() {
+  wine build/win32/lyntosim.exe status >/dev/null 2>&1 || true
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+sleep 1
+wine build/win32/spidemo.exe >/dev/null 2>&1 &
+app_pid=$!
+
+# The window is up once the stand-in library answers and the caption is set.
+for _ in $(seq 1 60); do
+  if wine build/win32/lyntosim.exe status >/dev/null 2>&1; then break; fi
+  sleep 0.5
+done
+sleep 2
+import -window root build/screenshot.png
+echo "No X display: ran spidemo.exe on Xvfb $display and saved build/screenshot.png; stopping it."
