@@ -30,7 +30,6 @@ export DISPLAY="$display"
 cleanup() {
   wine build/win32/lyntosim.exe status >/dev/null 2>&1 || true
   [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
