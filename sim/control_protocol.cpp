@@ -1,0 +1,140 @@
+#include "sim/control_protocol.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lyntosim {
+
+namespace {
+
+constexpr std::string_view kBaseName = "spidemo.lyntosim";
+constexpr std::size_t kMaxSuffix = 64;
+
+std::optional<bool> DecodeFlag(std::uint32_t v) {
+  if (v > 1) return std::nullopt;
+  return v == 1;
+}
+
+}  // namespace
+
+RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence) {
+  return RawRequest{sequence, static_cast<std::uint32_t>(request.command),
+                    static_cast<std::uint32_t>(request.call), request.count};
+}
+
+std::optional<ControlRequest> DecodeRequest(const RawRequest& raw) {
+  ControlRequest request;
+  switch (raw.command) {
+    case static_cast<std::uint32_t>(Command::kStatus):
+    case static_cast<std::uint32_t>(Command::kPlug):
+    case static_cast<std::uint32_t>(Command::kUnplug):
+      request.command = static_cast<Command>(raw.command);
+      return request;
+    case static_cast<std::uint32_t>(Command::kFail):
+      if (raw.call >= kFaultCallCount || raw.count > kMaxCount) return std::nullopt;
+      request.command = Command::kFail;
+      request.call = static_cast<FaultCall>(raw.call);
+      request.count = raw.count;
+      return request;
+    case static_cast<std::uint32_t>(Command::kBurst):
+      if (raw.count == 0 || raw.count > kMaxCount) return std::nullopt;
+      request.command = Command::kBurst;
+      request.count = raw.count;
+      return request;
+    default:
+      return std::nullopt;
+  }
+}
+
+RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence) {
+  const AdapterStatus& a = reply.status.adapter;
+  RawReply raw{};
+  raw.sequence = sequence;
+  raw.result = static_cast<std::uint32_t>(reply.result);
+  raw.changes = reply.changes;
+  raw.status.processId = reply.status.processId;
+  raw.status.plugged = a.plugged;
+  raw.status.open = a.open;
+  raw.status.target = static_cast<std::uint32_t>(a.target);
+  raw.status.msbFirst = a.bitOrder == BitOrder::kMsbFirst;
+  raw.status.transfers = a.transfers;
+  raw.status.bytesMoved = a.bytesMoved;
+  raw.status.notifyRegistered = reply.status.notify.registered;
+  raw.status.eventsPending = reply.status.notify.pending;
+  raw.status.eventsDelivered = reply.status.notify.delivered;
+  std::copy(a.failuresPending.begin(), a.failuresPending.end(), raw.status.failuresPending);
+  return raw;
+}
+
+std::optional<ControlReply> DecodeReply(const RawReply& raw) {
+  const RawStatus& s = raw.status;
+  if (raw.result > static_cast<std::uint32_t>(ReplyResult::kBadRequest)) return std::nullopt;
+  if (s.target > static_cast<std::uint32_t>(TargetKind::kNone)) return std::nullopt;
+  const auto plugged = DecodeFlag(s.plugged);
+  const auto open = DecodeFlag(s.open);
+  const auto msbFirst = DecodeFlag(s.msbFirst);
+  const auto registered = DecodeFlag(s.notifyRegistered);
+  if (!plugged || !open || !msbFirst || !registered) return std::nullopt;
+  if (raw.changes > kMaxCount) return std::nullopt;
+
+  ControlReply reply;
+  reply.result = static_cast<ReplyResult>(raw.result);
+  reply.changes = raw.changes;
+  reply.status.processId = s.processId;
+  AdapterStatus& a = reply.status.adapter;
+  a.plugged = *plugged;
+  a.open = *open;
+  a.target = static_cast<TargetKind>(s.target);
+  a.bitOrder = *msbFirst ? BitOrder::kMsbFirst : BitOrder::kLsbFirst;
+  a.transfers = s.transfers;
+  a.bytesMoved = s.bytesMoved;
+  for (std::size_t i = 0; i < kFaultCallCount; ++i) {
+    if (s.failuresPending[i] > kMaxCount) return std::nullopt;
+    a.failuresPending[i] = s.failuresPending[i];
+  }
+  reply.status.notify = NotifyDispatcher::Stats{*registered, s.eventsPending, s.eventsDelivered};
+  return reply;
+}
+
+std::optional<std::string> ChannelBaseName(std::optional<std::string_view> suffix) {
+  std::string name(kBaseName);
+  if (!suffix || suffix->empty()) return name;
+  const bool valid =
+      suffix->size() <= kMaxSuffix && std::ranges::all_of(*suffix, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+      });
+  if (!valid) return std::nullopt;
+  name += '.';
+  name += *suffix;
+  return name;
+}
+
+std::string_view FaultCallFunction(FaultCall call) {
+  switch (call) {
+    case FaultCall::kOpen:
+      return "LYNTO_OpenDevice";
+    case FaultCall::kNotify:
+      return "LYNTO_SetDeviceNotify";
+    case FaultCall::kSetStream:
+      return "LYNTO_SetStream";
+    case FaultCall::kStream:
+      return "LYNTO_StreamSPI4";
+  }
+  return "?";
+}
+
+std::string_view FaultCallWord(FaultCall call) {
+  switch (call) {
+    case FaultCall::kOpen:
+      return "open";
+    case FaultCall::kNotify:
+      return "notify";
+    case FaultCall::kSetStream:
+      return "setstream";
+    case FaultCall::kStream:
+      return "stream";
+  }
+  return "?";
+}
+
+}  // namespace lyntosim

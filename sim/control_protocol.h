@@ -1,0 +1,104 @@
+// What lyntosim.exe and the library say to each other through the shared
+// memory section, and how each side checks what it reads there.
+//
+// Named objects, all in the session's Local\ namespace, <base> being
+// "spidemo.lyntosim" or "spidemo.lyntosim.<suffix>" with the suffix from
+// LYNTOX_SIM_CHANNEL:
+//   <base>          the section holding one ControlBlock, created by the library
+//   <base>.request  auto-reset event: the tool has written a request
+//   <base>.reply    auto-reset event: the library has written the reply
+//   <base>.lock     mutex the tool holds for one request/reply round
+// Either side may be any process in the session, so neither trusts the
+// block: each copies out what it needs and validates every field.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/notify_dispatcher.h"
+#include "sim/sim_adapter.h"
+
+namespace lyntosim {
+
+inline constexpr char kChannelVariable[] = "LYNTOX_SIM_CHANNEL";
+inline constexpr std::uint32_t kControlMagic = 0x4D53594C;  // "LYSM"
+inline constexpr std::uint32_t kControlVersion = 1;
+inline constexpr std::uint32_t kMaxCount = 1'000'000;  // for fail N and burst N
+
+enum class Command : std::uint32_t { kStatus = 1, kPlug, kUnplug, kFail, kBurst };
+
+struct ControlRequest {
+  Command command = Command::kStatus;
+  FaultCall call = FaultCall::kOpen;  // kFail only
+  std::uint32_t count = 0;            // kFail: 0..kMaxCount; kBurst: 1..kMaxCount
+};
+
+enum class ReplyResult : std::uint32_t { kOk = 0, kBadRequest = 1 };
+
+struct StatusReport {
+  std::uint32_t processId = 0;
+  AdapterStatus adapter;
+  NotifyDispatcher::Stats notify;
+};
+
+struct ControlReply {
+  ReplyResult result = ReplyResult::kOk;
+  std::uint32_t changes = 0;  // arrivals and removals the request made
+  StatusReport status;
+};
+
+// The section's layout: plain 32-bit fields only.
+struct RawRequest {
+  std::uint32_t sequence;
+  std::uint32_t command;
+  std::uint32_t call;
+  std::uint32_t count;
+};
+
+struct RawStatus {
+  std::uint32_t processId;
+  std::uint32_t plugged;
+  std::uint32_t open;
+  std::uint32_t target;
+  std::uint32_t msbFirst;
+  std::uint32_t transfers;
+  std::uint32_t bytesMoved;
+  std::uint32_t notifyRegistered;
+  std::uint32_t eventsPending;
+  std::uint32_t eventsDelivered;
+  std::uint32_t failuresPending[kFaultCallCount];
+};
+
+struct RawReply {
+  std::uint32_t sequence;  // the request's, written last
+  std::uint32_t result;
+  std::uint32_t changes;
+  RawStatus status;
+};
+
+struct ControlBlock {
+  std::uint32_t magic;
+  std::uint32_t version;
+  RawRequest request;
+  RawReply reply;
+};
+
+RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence);
+// nullopt when any field is out of range.
+std::optional<ControlRequest> DecodeRequest(const RawRequest& raw);
+
+RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence);
+std::optional<ControlReply> DecodeReply(const RawReply& raw);
+
+// The base name of the named objects for a LYNTOX_SIM_CHANNEL value (nullopt
+// or empty: the default). A suffix may hold 1 to 64 letters, digits, '.', '-'
+// and '_'; otherwise the result is nullopt.
+std::optional<std::string> ChannelBaseName(std::optional<std::string_view> suffix);
+
+// "LYNTO_OpenDevice" and so on, and the word lyntosim uses for each.
+std::string_view FaultCallFunction(FaultCall call);
+std::string_view FaultCallWord(FaultCall call);
+
+}  // namespace lyntosim

@@ -1,0 +1,160 @@
+#include "sim/lyntosim_cli.h"
+
+#include <array>
+#include <charconv>
+
+namespace lyntosim {
+
+namespace {
+
+constexpr std::array<FaultCall, kFaultCallCount> kFaultCalls = {
+    FaultCall::kOpen, FaultCall::kNotify, FaultCall::kSetStream, FaultCall::kStream};
+
+std::optional<std::uint32_t> ParseCount(std::string_view text, std::uint32_t min) {
+  std::uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < min || value > kMaxCount) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+CliCommand Error(std::string message) {
+  CliCommand command;
+  command.error = std::move(message) + " Try 'lyntosim --help'.";
+  return command;
+}
+
+CliCommand Request(ControlRequest request) {
+  CliCommand command;
+  command.request = request;
+  return command;
+}
+
+std::string YesNo(bool v) { return v ? "yes" : "no"; }
+
+// One "key: value" line of the status report.
+void AppendLine(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key).append(": ").append(value).append("\n");
+}
+
+}  // namespace
+
+CliCommand ParseCommandLine(std::span<const std::string> args) {
+  if (args.empty()) return Error("No command given.");
+  const std::string& verb = args[0];
+  if (verb == "--help" || verb == "-h" || verb == "/?" || verb == "help") {
+    CliCommand command;
+    command.help = true;
+    return command;
+  }
+  if (verb == "plug" || verb == "unplug" || verb == "status") {
+    if (args.size() != 1) return Error("'" + verb + "' takes no arguments.");
+    const Command c = verb == "plug"     ? Command::kPlug
+                      : verb == "unplug" ? Command::kUnplug
+                                         : Command::kStatus;
+    return Request(ControlRequest{c, FaultCall::kOpen, 0});
+  }
+  const std::string limit = std::to_string(kMaxCount);
+  if (verb == "fail") {
+    if (args.size() < 2 || args.size() > 3) {
+      return Error("Usage: lyntosim fail open|notify|setstream|stream [N].");
+    }
+    for (FaultCall call : kFaultCalls) {
+      if (args[1] != FaultCallWord(call)) continue;
+      std::uint32_t count = 1;
+      if (args.size() == 3) {
+        const auto parsed = ParseCount(args[2], 0);
+        if (!parsed) return Error("N must be a whole number from 0 to " + limit + ".");
+        count = *parsed;
+      }
+      return Request(ControlRequest{Command::kFail, call, count});
+    }
+    return Error("Unknown function '" + args[1] + "': use open, notify, setstream or stream.");
+  }
+  if (verb == "burst") {
+    const auto parsed = args.size() == 2 ? ParseCount(args[1], 1) : std::nullopt;
+    if (!parsed) return Error("Usage: lyntosim burst N, with N from 1 to " + limit + ".");
+    return Request(ControlRequest{Command::kBurst, FaultCall::kOpen, *parsed});
+  }
+  return Error("Unknown command '" + verb + "'.");
+}
+
+std::string HelpText() {
+  return "lyntosim - control the simulated adapter inside a program that has LYNTOX.DLL loaded\n"
+         "\n"
+         "Usage:\n"
+         "  lyntosim plug          plug the adapter in (the program's notification routine\n"
+         "                         gets 3, unless it was plugged in already)\n"
+         "  lyntosim unplug        pull the adapter out; this closes it (the routine gets 0)\n"
+         "  lyntosim status        show whether it is plugged in and open, the target on the\n"
+         "                         bus, the bit order, the transfers so far, the notification\n"
+         "                         routine and the failures still pending\n"
+         "  lyntosim fail open|notify|setstream|stream [N]\n"
+         "                         the next N calls (default 1) of LYNTO_OpenDevice,\n"
+         "                         LYNTO_SetDeviceNotify (registrations only),\n"
+         "                         LYNTO_SetStream or LYNTO_StreamSPI4 fail; replaces what\n"
+         "                         was pending, and N = 0 clears it\n"
+         "  lyntosim burst N       N arrivals and removals in a row (1 to 1000000), each\n"
+         "                         the opposite of the state before: an even N ends in the\n"
+         "                         state it started from. Each one reaches the routine, in order.\n"
+         "  lyntosim --help        this text\n"
+         "\n"
+         "The library is reached through named shared memory in this session. With\n"
+         "LYNTOX_SIM_CHANNEL set (letters, digits, '.', '-', '_'), the program and lyntosim\n"
+         "use the channel of that name instead of the default one.\n"
+         "\n"
+         "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
+         "did not answer.\n";
+}
+
+std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
+  std::string out;
+  const AdapterStatus& a = reply.status.adapter;
+  switch (request.command) {
+    case Command::kStatus:
+      break;
+    case Command::kPlug:
+      out += reply.changes ? "Adapter plugged in.\n" : "Adapter was already plugged in.\n";
+      break;
+    case Command::kUnplug:
+      out += reply.changes ? "Adapter pulled out.\n" : "Adapter was already pulled out.\n";
+      break;
+    case Command::kFail: {
+      const std::string function(FaultCallFunction(request.call));
+      out += request.count == 0 ? "No more calls of " + function + " will be made to fail.\n"
+                                : "The next " + std::to_string(request.count) + " call(s) of " +
+                                      function + " will fail.\n";
+      break;
+    }
+    case Command::kBurst:
+      out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
+      break;
+  }
+  const NotifyDispatcher::Stats& n = reply.status.notify;
+  AppendLine(out, "process", std::to_string(reply.status.processId));
+  AppendLine(out, "plugged", YesNo(a.plugged));
+  AppendLine(out, "open", YesNo(a.open));
+  AppendLine(out, "target",
+             a.target == TargetKind::kNone ? "none (unknown LYNTOX_SIM_TARGET value)"
+                                           : std::string(TargetName(a.target)));
+  AppendLine(out, "bit order", a.bitOrder == BitOrder::kMsbFirst ? "MSB first" : "LSB first");
+  std::string transfers = std::to_string(a.transfers);
+  transfers.append(" (").append(std::to_string(a.bytesMoved)).append(" bytes)");
+  AppendLine(out, "transfers", transfers);
+  std::string notify = n.registered ? "registered, " : "none, ";
+  notify.append(std::to_string(n.pending)).append(" events pending, ");
+  notify.append(std::to_string(n.delivered)).append(" delivered");
+  AppendLine(out, "notify routine", notify);
+  std::string failures;
+  for (FaultCall call : kFaultCalls) {
+    if (!failures.empty()) failures.append(", ");
+    failures.append(FaultCallWord(call)).append(" ");
+    failures.append(std::to_string(a.failuresPending[static_cast<std::size_t>(call)]));
+  }
+  AppendLine(out, "failures pending", failures);
+  return out;
+}
+
+}  // namespace lyntosim

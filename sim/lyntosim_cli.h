@@ -1,0 +1,27 @@
+// lyntosim's command line and what it prints, apart from reaching the library.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sim/control_protocol.h"
+
+namespace lyntosim {
+
+struct CliCommand {
+  bool help = false;
+  std::optional<ControlRequest> request;  // set unless help or error
+  std::string error;                      // non-empty when the line is wrong
+};
+
+// args: the words after the program name.
+CliCommand ParseCommandLine(std::span<const std::string> args);
+
+std::string HelpText();
+
+// What the tool prints after the library answered request with reply.
+std::string FormatReply(const ControlRequest& request, const ControlReply& reply);
+
+}  // namespace lyntosim

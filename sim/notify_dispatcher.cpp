@@ -1,0 +1,77 @@
+#include "sim/notify_dispatcher.h"
+
+#include <utility>
+
+namespace lyntosim {
+
+NotifyDispatcher::~NotifyDispatcher() { Cancel(); }
+
+void NotifyDispatcher::Register(Routine routine) {
+  std::lock_guard lock(mutex_);
+  routine_ = std::move(routine);
+  if (!thread_.joinable()) {
+    thread_ = std::thread(&NotifyDispatcher::Run, this, generation_);
+  }
+  changed_.notify_all();
+}
+
+void NotifyDispatcher::Cancel() {
+  std::thread finishing;
+  {
+    std::lock_guard lock(mutex_);
+    routine_ = nullptr;
+    queue_.clear();
+    ++generation_;
+    changed_.notify_all();
+    if (thread_.joinable()) {
+      if (thread_.get_id() == std::this_thread::get_id()) {
+        // Cancelled from inside the routine: this thread stops by itself
+        // once the routine returns.
+        thread_.detach();
+        return;
+      }
+      finishing = std::move(thread_);
+    }
+  }
+  if (finishing.joinable()) finishing.join();
+  // A thread detached by an earlier cancel from inside its routine may still
+  // be in that call, unless that call is the one cancelling now.
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return caller_ == std::thread::id() || caller_ == self; });
+}
+
+void NotifyDispatcher::Post(std::uint32_t status) {
+  std::lock_guard lock(mutex_);
+  if (!routine_) return;
+  queue_.push_back(status);
+  changed_.notify_all();
+}
+
+NotifyDispatcher::Stats NotifyDispatcher::GetStats() const {
+  std::lock_guard lock(mutex_);
+  return Stats{static_cast<bool>(routine_), static_cast<std::uint32_t>(queue_.size()), delivered_};
+}
+
+void NotifyDispatcher::Run(std::uint64_t generation) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] {
+      return generation_ != generation || (!queue_.empty() && caller_ == std::thread::id());
+    });
+    if (generation_ != generation) break;
+    const std::uint32_t status = queue_.front();
+    queue_.pop_front();
+    Routine routine = routine_;
+    caller_ = std::this_thread::get_id();
+    lock.unlock();
+    routine(status);
+    routine = nullptr;  // release the copy before taking the lock again
+    lock.lock();
+    caller_ = std::thread::id();
+    ++delivered_;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace lyntosim

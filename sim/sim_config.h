@@ -1,0 +1,40 @@
+// The simulator's settings, read once from the environment when the library
+// is first used:
+//   LYNTOX_SIM_TARGET   flash (default) or loopback; any other value leaves
+//                       the bus without a target and the adapter refuses to open
+//   LYNTOX_SIM_PLUGGED  0 starts the adapter unplugged; 1 or unset, plugged
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lyntosim {
+
+inline constexpr char kTargetVariable[] = "LYNTOX_SIM_TARGET";
+inline constexpr char kPluggedVariable[] = "LYNTOX_SIM_PLUGGED";
+
+enum class TargetKind : std::uint32_t {
+  kFlash = 0,
+  kLoopback = 1,
+  kNone = 2,  // the target variable held a value we do not know
+};
+
+struct SimConfig {
+  TargetKind target = TargetKind::kFlash;
+  bool plugged = true;
+  std::string targetError;            // why target is kNone, for the debug output
+  std::vector<std::string> warnings;  // settings ignored, for the debug output
+};
+
+// Builds the settings from the two variables' values (nullopt when unset).
+// Target names ignore ASCII case; an empty value counts as unset.
+SimConfig ParseConfig(std::optional<std::string_view> target,
+                      std::optional<std::string_view> plugged);
+
+// "flash", "loopback" or "none".
+std::string_view TargetName(TargetKind kind);
+
+}  // namespace lyntosim

@@ -1,0 +1,87 @@
+#include "sim/sim_library.h"
+
+#include <utility>
+
+namespace lyntosim {
+
+SimLibrary::SimLibrary(const SimConfig& config) : adapter_(config.target, config.plugged) {}
+
+OpenResult SimLibrary::Open(std::uint32_t index) {
+  std::lock_guard lock(mutex_);
+  return adapter_.Open(index);
+}
+
+void SimLibrary::Close(std::uint32_t index) {
+  std::lock_guard lock(mutex_);
+  adapter_.Close(index);
+}
+
+bool SimLibrary::SetNotify(std::uint32_t index, NotifyDispatcher::Routine routine) {
+  if (!routine) {
+    if (index != 0) return false;
+    dispatcher_.Cancel();  // without mutex_: the routine may be waiting for it
+    return true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!adapter_.AcceptNotifyRegistration(index)) return false;
+  }
+  dispatcher_.Register(std::move(routine));
+  return true;
+}
+
+bool SimLibrary::SetStream(std::uint32_t index, std::uint32_t mode) {
+  std::lock_guard lock(mutex_);
+  return adapter_.SetStream(index, mode);
+}
+
+bool SimLibrary::Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
+                        std::uint8_t* buffer) {
+  std::lock_guard lock(mutex_);
+  return adapter_.Stream(index, chipSelect, length, buffer);
+}
+
+void SimLibrary::SetPluggedLocked(bool plugged, std::uint32_t& changes) {
+  if (!adapter_.SetPlugged(plugged)) return;
+  ++changes;
+  dispatcher_.Post(plugged ? kEventArrived : kEventRemoved);
+}
+
+ControlReply SimLibrary::Handle(const ControlRequest& request) {
+  std::lock_guard lock(mutex_);
+  ControlReply reply;
+  switch (request.command) {
+    case Command::kStatus:
+      break;
+    case Command::kPlug:
+      SetPluggedLocked(true, reply.changes);
+      break;
+    case Command::kUnplug:
+      SetPluggedLocked(false, reply.changes);
+      break;
+    case Command::kFail:
+      adapter_.FailNext(request.call, request.count);
+      break;
+    case Command::kBurst:
+      for (std::uint32_t i = 0; i < request.count; ++i) {
+        SetPluggedLocked(!adapter_.Plugged(), reply.changes);
+      }
+      break;
+  }
+  reply.status = StatusLocked();
+  return reply;
+}
+
+StatusReport SimLibrary::Status() const {
+  std::lock_guard lock(mutex_);
+  return StatusLocked();
+}
+
+StatusReport SimLibrary::StatusLocked() const {
+  StatusReport report;
+  report.adapter = adapter_.Status();
+  report.notify = dispatcher_.GetStats();
+  return report;
+}
+
+}  // namespace lyntosim

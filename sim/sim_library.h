@@ -1,0 +1,51 @@
+// The simulated library as the exported functions and the control channel
+// see it: the adapter and the notification delivery behind one lock.
+//
+// Lock order: mutex_, then the dispatcher's own lock. Arrivals and removals
+// are queued while mutex_ is held, so the routine sees them in the order they
+// happened. No lock is held while the routine runs or while a cancellation
+// waits for it, so a routine that calls back into the library cannot deadlock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "sim/control_protocol.h"
+#include "sim/notify_dispatcher.h"
+#include "sim/sim_adapter.h"
+#include "sim/sim_config.h"
+
+namespace lyntosim {
+
+// Event statuses passed to the notification routine.
+inline constexpr std::uint32_t kEventArrived = 3;
+inline constexpr std::uint32_t kEventRemoved = 0;
+
+class SimLibrary {
+ public:
+  explicit SimLibrary(const SimConfig& config);
+
+  OpenResult Open(std::uint32_t index);
+  void Close(std::uint32_t index);
+  // routine empty = cancel. Cancelling returns once no call of the routine
+  // is running or can start (see NotifyDispatcher::Cancel).
+  bool SetNotify(std::uint32_t index, NotifyDispatcher::Routine routine);
+  bool SetStream(std::uint32_t index, std::uint32_t mode);
+  bool Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
+              std::uint8_t* buffer);
+
+  // A control request from lyntosim. A burst of N makes N changes in a row,
+  // each the opposite of the state before, so an even N ends where it began.
+  ControlReply Handle(const ControlRequest& request);
+  StatusReport Status() const;
+
+ private:
+  void SetPluggedLocked(bool plugged, std::uint32_t& changes);
+  StatusReport StatusLocked() const;
+
+  mutable std::mutex mutex_;
+  SimAdapter adapter_;
+  NotifyDispatcher dispatcher_;
+};
+
+}  // namespace lyntosim

@@ -1,0 +1,94 @@
+// lyntosim's command line and report.
+#include "sim/lyntosim_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lyntosim {
+namespace {
+
+CliCommand Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+TEST(Cli, ValidCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    ControlRequest request;
+  };
+  const Case cases[] = {
+      {{"plug"}, {Command::kPlug, FaultCall::kOpen, 0}},
+      {{"unplug"}, {Command::kUnplug, FaultCall::kOpen, 0}},
+      {{"status"}, {Command::kStatus, FaultCall::kOpen, 0}},
+      {{"fail", "open"}, {Command::kFail, FaultCall::kOpen, 1}},
+      {{"fail", "notify", "0"}, {Command::kFail, FaultCall::kNotify, 0}},
+      {{"fail", "setstream", "2"}, {Command::kFail, FaultCall::kSetStream, 2}},
+      {{"fail", "stream", "1000000"}, {Command::kFail, FaultCall::kStream, 1000000}},
+      {{"burst", "10000"}, {Command::kBurst, FaultCall::kOpen, 10000}},
+  };
+  for (const Case& c : cases) {
+    const CliCommand command = Parse(c.args);
+    ASSERT_TRUE(command.request) << c.args[0] << ": " << command.error;
+    EXPECT_EQ(command.request->command, c.request.command);
+    EXPECT_EQ(command.request->call, c.request.call);
+    EXPECT_EQ(command.request->count, c.request.count);
+  }
+}
+
+TEST(Cli, Help) {
+  for (const char* word : {"--help", "-h", "/?", "help"}) EXPECT_TRUE(Parse({word}).help);
+  const std::string help = HelpText();
+  for (const char* word : {"plug", "unplug", "status", "fail", "burst", "LYNTOX_SIM_CHANNEL"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(Cli, MistakesAreExplained) {
+  const std::vector<std::string> bad[] = {
+      {},
+      {"frobnicate"},
+      {"plug", "now"},
+      {"fail"},
+      {"fail", "close"},
+      {"fail", "open", "-1"},
+      {"fail", "open", "1x"},
+      {"fail", "open", ""},
+      {"fail", "open", "1000001"},
+      {"fail", "open", "99999999999"},
+      {"fail", "open", "1", "2"},
+      {"burst"},
+      {"burst", "0"},
+      {"burst", "ten"},
+  };
+  for (const auto& args : bad) {
+    const CliCommand command = Parse(args);
+    EXPECT_FALSE(command.request);
+    EXPECT_FALSE(command.help);
+    EXPECT_NE(command.error.find("lyntosim --help"), std::string::npos);
+  }
+}
+
+TEST(Cli, ReportShowsState) {
+  ControlReply reply;
+  reply.changes = 1;
+  reply.status.processId = 77;
+  reply.status.adapter.plugged = true;
+  reply.status.adapter.bitOrder = BitOrder::kLsbFirst;
+  reply.status.adapter.transfers = 3;
+  reply.status.adapter.bytesMoved = 12;
+  reply.status.adapter.failuresPending = {2, 0, 0, 1};
+  reply.status.notify = {true, 0, 5};
+  const std::string text = FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply);
+  for (const char* line : {"Adapter plugged in.\n", "process: 77\n", "plugged: yes\n", "open: no\n",
+                           "target: flash\n", "bit order: LSB first\n", "transfers: 3 (12 bytes)\n",
+                           "notify routine: registered, 0 events pending, 5 delivered\n",
+                           "failures pending: open 2, notify 0, setstream 0, stream 1\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+  }
+  reply.changes = 0;
+  EXPECT_NE(FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply).find("already"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace lyntosim

@@ -1,0 +1,166 @@
+// The library as a whole: control requests, the events they raise, and
+// routines that call back into the library while events keep coming.
+#include "sim/sim_library.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lyntosim {
+namespace {
+
+using namespace std::chrono_literals;
+
+SimConfig Config(bool plugged = true) {
+  SimConfig config;
+  config.plugged = plugged;
+  return config;
+}
+
+ControlRequest Plug() { return {Command::kPlug, FaultCall::kOpen, 0}; }
+ControlRequest Unplug() { return {Command::kUnplug, FaultCall::kOpen, 0}; }
+ControlRequest Burst(std::uint32_t n) { return {Command::kBurst, FaultCall::kOpen, n}; }
+ControlRequest Fail(FaultCall call, std::uint32_t n) { return {Command::kFail, call, n}; }
+
+// Collects statuses delivered to a routine.
+class Events {
+ public:
+  NotifyDispatcher::Routine Routine() {
+    return [this](std::uint32_t s) {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(s);
+      changed_.notify_all();
+    };
+  }
+  std::vector<std::uint32_t> WaitFor(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 30s, [&] { return seen_.size() >= n; });
+    return seen_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint32_t> seen_;
+};
+
+TEST(Library, PlugAndUnplugRaiseEventsOnlyOnChange) {
+  SimLibrary library(Config());
+  Events events;
+  ASSERT_TRUE(library.SetNotify(0, events.Routine()));
+  EXPECT_EQ(library.Handle(Plug()).changes, 0u);
+  EXPECT_EQ(library.Handle(Unplug()).changes, 1u);
+  EXPECT_EQ(library.Handle(Unplug()).changes, 0u);
+  const ControlReply reply = library.Handle(Plug());
+  EXPECT_EQ(reply.changes, 1u);
+  EXPECT_TRUE(reply.status.adapter.plugged);
+  EXPECT_EQ(events.WaitFor(2), (std::vector<std::uint32_t>{kEventRemoved, kEventArrived}));
+  library.SetNotify(0, nullptr);
+}
+
+TEST(Library, UnplugClosesTheAdapter) {
+  SimLibrary library(Config());
+  ASSERT_EQ(library.Open(0), OpenResult::kOpened);
+  library.Handle(Unplug());
+  EXPECT_FALSE(library.Status().adapter.open);
+  EXPECT_EQ(library.Open(0), OpenResult::kUnplugged);
+  library.Handle(Plug());
+  EXPECT_EQ(library.Open(0), OpenResult::kOpened);
+}
+
+TEST(Library, BurstAlternatesAndEndsByParity) {
+  struct Case {
+    bool startPlugged;
+    std::uint32_t n;
+    bool endPlugged;
+    std::uint32_t firstEvent;
+  };
+  const Case cases[] = {{true, 10000, true, kEventRemoved},
+                        {false, 4, false, kEventArrived},
+                        {true, 3, false, kEventRemoved},
+                        {false, 1, true, kEventArrived}};
+  for (const Case& c : cases) {
+    SimLibrary library(Config(c.startPlugged));
+    Events events;
+    ASSERT_TRUE(library.SetNotify(0, events.Routine()));
+    const ControlReply reply = library.Handle(Burst(c.n));
+    EXPECT_EQ(reply.changes, c.n);
+    EXPECT_EQ(reply.status.adapter.plugged, c.endPlugged);
+    const std::vector<std::uint32_t> seen = events.WaitFor(c.n);
+    ASSERT_EQ(seen.size(), c.n);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const std::uint32_t other = c.firstEvent == kEventArrived ? kEventRemoved : kEventArrived;
+      ASSERT_EQ(seen[i], i % 2 == 0 ? c.firstEvent : other) << "event " << i;
+    }
+    library.SetNotify(0, nullptr);
+  }
+}
+
+// The way the program uses the library: its routine reopens on arrival and
+// closes on removal, straight from the notification thread, while the
+// control side keeps changing the state.
+TEST(Library, RoutineCallingBackIntoLibraryDoesNotDeadlock) {
+  SimLibrary library(Config());
+  std::atomic<std::uint32_t> calls{0};
+  ASSERT_TRUE(library.SetNotify(0, [&](std::uint32_t status) {
+    if (status == kEventArrived) {
+      library.Open(0);
+    } else {
+      library.Close(0);
+    }
+    library.Status();
+    ++calls;
+  }));
+  std::thread control([&] {
+    for (int i = 0; i < 20; ++i) library.Handle(Burst(100));
+  });
+  std::thread caller([&] {
+    std::uint8_t buffer[4] = {0x9F};
+    for (int i = 0; i < 2000; ++i) {
+      library.SetStream(0, 0x81);
+      library.Stream(0, 0x80, sizeof buffer, buffer);
+    }
+  });
+  control.join();
+  caller.join();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (calls < 2000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  library.SetNotify(0, nullptr);
+  EXPECT_EQ(calls, 2000u);
+  EXPECT_TRUE(library.Status().adapter.plugged);
+}
+
+TEST(Library, CancelAlwaysWorksRegistrationCanBeMadeToFail) {
+  SimLibrary library(Config());
+  Events events;
+  library.Handle(Fail(FaultCall::kNotify, 1));
+  EXPECT_FALSE(library.SetNotify(0, events.Routine()));
+  EXPECT_FALSE(library.Status().notify.registered);
+  ASSERT_TRUE(library.SetNotify(0, events.Routine()));
+
+  library.Handle(Fail(FaultCall::kNotify, 1));
+  EXPECT_TRUE(library.SetNotify(0, nullptr));
+  EXPECT_FALSE(library.Status().notify.registered);
+  EXPECT_EQ(library.Status().adapter.failuresPending[1], 1u) << "a cancel uses up no failure";
+  EXPECT_FALSE(library.SetNotify(1, events.Routine()));
+}
+
+TEST(Library, FailOpenMakesReopenOnArrivalFail) {
+  SimLibrary library(Config());
+  ASSERT_EQ(library.Open(0), OpenResult::kOpened);
+  library.Handle(Unplug());
+  library.Handle(Fail(FaultCall::kOpen, 1));
+  library.Handle(Plug());
+  EXPECT_EQ(library.Open(0), OpenResult::kInjectedFault);
+  EXPECT_EQ(library.Open(0), OpenResult::kOpened);
+}
+
+}  // namespace
+}  // namespace lyntosim
