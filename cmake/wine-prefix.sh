@@ -4,11 +4,7 @@
 # and runs programs in a virtual desktop: wine then draws the window frames
 # itself and never waits on an X window manager, of which Xvfb has none.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEARCH=win32
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 [ -f "$WINEPREFIX/.spidemo-ready" ] && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"

@@ -2,11 +2,7 @@
 # Runs a Windows program under wine in the project's own prefix (build/wineprefix),
 # creating the prefix on first use and providing an X display when none is set.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-export WINEARCH=win32
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 "$root/cmake/wine-prefix.sh"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@"

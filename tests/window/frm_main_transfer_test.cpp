@@ -17,13 +17,7 @@ namespace {
 
 using testing::MessageBoxAnswerer;
 using testing::PumpMessages;
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+using testing::TextOf;
 
 // Drives one open frmMain: types, chooses the bit order, presses the button.
 class Panel {

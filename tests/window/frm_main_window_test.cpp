@@ -19,13 +19,7 @@ namespace {
 
 using testing::FakeLibrary;
 using testing::PumpMessages;
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+using testing::TextOf;
 
 std::wstring ClassOf(HWND hwnd) {
   wchar_t name[64] = {};

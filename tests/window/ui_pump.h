@@ -13,6 +13,13 @@
 
 namespace spidemo::testing {
 
+inline std::wstring TextOf(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 // Dispatches everything queued for this thread, as the program's loop does.
 inline void PumpMessages(HWND dialog) {
   for (int idle = 0; idle < 3; ++idle) {
