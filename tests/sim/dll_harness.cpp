@@ -1,0 +1,197 @@
+#include "dll_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "sim/control_channel.h"
+#include "sim/control_client.h"
+
+namespace simtest {
+
+namespace {
+
+struct Loaded {
+  HMODULE module = nullptr;
+  lyntox::Api api;
+};
+
+template <typename Fn>
+void Resolve(HMODULE module, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+Loaded Load() {
+  if (GetEnvironmentVariableW(L"LYNTOX_SIM_CHANNEL", nullptr, 0) == 0) {
+    const std::wstring channel = L"test." + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(L"LYNTOX_SIM_CHANNEL", channel.c_str());
+  }
+  Loaded loaded;
+  loaded.module = LoadLibraryW((ProgramDirectory() + L"LYNTOX.DLL").c_str());
+  if (!loaded.module) return loaded;
+  lyntox::Api& api = loaded.api;
+  Resolve(loaded.module, "LYNTO_OpenDevice", api.LYNTO_OpenDevice);
+  Resolve(loaded.module, "LYNTO_CloseDevice", api.LYNTO_CloseDevice);
+  Resolve(loaded.module, "LYNTO_SetDeviceNotify", api.LYNTO_SetDeviceNotify);
+  Resolve(loaded.module, "LYNTO_SetStream", api.LYNTO_SetStream);
+  Resolve(loaded.module, "LYNTO_StreamSPI4", api.LYNTO_StreamSPI4);
+  // Any call brings the simulator up, and with it the control channel.
+  if (api.LYNTO_CloseDevice) api.LYNTO_CloseDevice(0);
+  return loaded;
+}
+
+const Loaded& TheDll() {
+  static const Loaded loaded = Load();
+  return loaded;
+}
+
+}  // namespace
+
+std::wstring ProgramDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, n);
+  return dir.substr(0, dir.find_last_of(L"\\/") + 1);
+}
+
+const lyntox::Api& Api() {
+  const Loaded& dll = TheDll();
+  EXPECT_NE(dll.module, nullptr) << "LoadLibrary of LYNTOX.DLL failed: " << GetLastError();
+  const lyntox::Api& api = dll.api;
+  EXPECT_TRUE(api.LYNTO_OpenDevice && api.LYNTO_CloseDevice && api.LYNTO_SetDeviceNotify &&
+              api.LYNTO_SetStream && api.LYNTO_StreamSPI4)
+      << "an export is missing";
+  return api;
+}
+
+HMODULE Module() { return TheDll().module; }
+
+lyntosim::ControlReply Control(const lyntosim::ControlRequest& request) {
+  Api();
+  const auto names = lyntosim::ChannelNamesFromEnvironment();
+  EXPECT_TRUE(names);
+  if (!names) return {};
+  // The library claims its channel on a thread of its own: allow it a moment.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const lyntosim::ClientResult result = lyntosim::SendControlRequest(*names, request);
+    if (result.error == lyntosim::ClientError::kNone) return result.reply;
+    if (result.error != lyntosim::ClientError::kNoLibrary ||
+        std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << result.message;
+      return {};
+    }
+    Sleep(20);
+  }
+}
+
+lyntosim::ControlReply Control(lyntosim::Command command, std::uint32_t count,
+                               lyntosim::FaultCall call) {
+  return Control(lyntosim::ControlRequest{command, call, count});
+}
+
+void Reset() {
+  const lyntox::Api& api = Api();
+  api.LYNTO_SetDeviceNotify(0, nullptr, nullptr);
+  Control(lyntosim::Command::kPlug);
+  for (auto call : {lyntosim::FaultCall::kOpen, lyntosim::FaultCall::kNotify,
+                    lyntosim::FaultCall::kSetStream, lyntosim::FaultCall::kStream}) {
+    Control(lyntosim::Command::kFail, 0, call);
+  }
+  api.LYNTO_CloseDevice(0);
+  NotifyLog::Instance().Clear();
+}
+
+ToolRun RunLyntosim(const std::wstring& arguments) {
+  ToolRun run;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe failed";
+    return run;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  const std::wstring exe = ProgramDirectory() + L"lyntosim.exe";
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  if (!started) {
+    ADD_FAILURE() << "cannot start lyntosim.exe: " << GetLastError();
+    CloseHandle(readEnd);
+    return run;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    run.output.append(buffer, got);
+  }
+  CloseHandle(readEnd);
+  // The C runtime writes text-mode line ends.
+  std::erase(run.output, '\r');
+  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "lyntosim.exe did not finish";
+    TerminateProcess(process.hProcess, 99);
+  }
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+NotifyLog& NotifyLog::Instance() {
+  static NotifyLog log;
+  return log;
+}
+
+void LYNTO_STDCALL NotifyLog::Routine(lyntox::ULONG status) {
+  NotifyLog& log = Instance();
+  std::function<void(lyntox::ULONG)> hook;
+  {
+    std::lock_guard lock(log.mutex_);
+    hook = log.hook_;
+  }
+  if (hook) hook(status);
+  std::lock_guard lock(log.mutex_);
+  log.statuses_.push_back(status);
+  log.threads_.push_back(GetCurrentThreadId());
+  log.changed_.notify_all();
+}
+
+void NotifyLog::Clear() {
+  std::lock_guard lock(mutex_);
+  statuses_.clear();
+  threads_.clear();
+  hook_ = nullptr;
+}
+
+void NotifyLog::SetHook(std::function<void(lyntox::ULONG)> hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+std::vector<lyntox::ULONG> NotifyLog::WaitFor(std::size_t n) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(30), [&] { return statuses_.size() >= n; });
+  return statuses_;
+}
+
+std::vector<DWORD> NotifyLog::Threads() {
+  std::lock_guard lock(mutex_);
+  return threads_;
+}
+
+std::size_t NotifyLog::Count() {
+  std::lock_guard lock(mutex_);
+  return statuses_.size();
+}
+
+}  // namespace simtest
