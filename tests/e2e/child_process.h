@@ -1,0 +1,63 @@
+// Starting another program with a chosen environment and working directory,
+// and waiting for it, as the tests and measurements need it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spidemo::e2e {
+
+struct EnvironmentSetting {
+  std::wstring name;
+  std::wstring value;
+};
+
+// This process's environment with the given variables set (replacing any of
+// the same name), as a block for CreateProcessW.
+std::wstring EnvironmentBlock(const std::vector<EnvironmentSetting>& settings);
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  // Ends the process if it is still running, so no test leaves one behind.
+  ~ChildProcess();
+
+  // Starts exe with the given arguments (already quoted as needed). stdOut,
+  // when given, becomes the child's standard output and error.
+  static std::optional<ChildProcess> Start(const std::wstring& exe, const std::wstring& arguments,
+                                           const std::wstring& workingDirectory,
+                                           const std::vector<EnvironmentSetting>& environment,
+                                           HANDLE stdOut = nullptr);
+
+  DWORD Id() const { return id_; }
+  HANDLE Handle() const { return process_; }
+  bool Running() const;
+  // The exit code once the process has ended, nullopt if it is still running
+  // after timeoutMs.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const;
+  void Terminate();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+struct ToolRun {
+  bool finished = false;  // started and ended within the time allowed
+  DWORD exitCode = 0;
+  std::string output;  // standard output and error together
+};
+
+// Runs a console program to its end and collects what it printed.
+ToolRun RunTool(const std::wstring& exe, const std::wstring& arguments,
+                const std::wstring& workingDirectory,
+                const std::vector<EnvironmentSetting>& environment, DWORD timeoutMs);
+
+}  // namespace spidemo::e2e
