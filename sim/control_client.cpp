@@ -57,6 +57,14 @@ class LockGuard {
   bool owned_ = false;
 };
 
+// The library creates the section first and marks it ready (the magic
+// number, written last) once its events exist: give it a moment to get there.
+bool WaitUntilReady(ControlBlock& block) {
+  std::atomic_ref<std::uint32_t> magic(block.magic);
+  for (int i = 0; i < 100 && magic.load(std::memory_order_acquire) == 0; ++i) Sleep(10);
+  return magic.load(std::memory_order_acquire) != 0;
+}
+
 ClientResult Fail(ClientError error, std::string message) {
   ClientResult result;
   result.error = error;
@@ -78,6 +86,10 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
   View view(
       MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ControlBlock)));
   ControlBlock* block = view.block();
+  if (block && !WaitUntilReady(*block)) {
+    return Fail(ClientError::kNoLibrary,
+                "LYNTOX.DLL is still setting up channel " + channel + "; try again.");
+  }
   if (!block ||
       std::atomic_ref<std::uint32_t>(block->magic).load(std::memory_order_acquire) !=
           kControlMagic ||
