@@ -22,26 +22,18 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine build/win32/spidemo.exe
 fi
 
-# Headless: our own X display, a screenshot, then stop.
-display=":$(( 100 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-cleanup() {
-  wine build/win32/lyntosim.exe status >/dev/null 2>&1 || true
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-sleep 1
+# Headless: the tree's Xvfb (see cmake/wine-display.sh), a screenshot, then stop.
+DISPLAY="$(./cmake/wine-display.sh)"
+export DISPLAY
 wine build/win32/spidemo.exe >/dev/null 2>&1 &
 app_pid=$!
+trap 'kill "$app_pid" 2>/dev/null || true' EXIT
 
-# The window is up once the stand-in library answers and the caption is set.
+# The library answers lyntosim once the window has loaded it.
 for _ in $(seq 1 60); do
   if wine build/win32/lyntosim.exe status >/dev/null 2>&1; then break; fi
   sleep 0.5
 done
 sleep 2
 import -window root build/screenshot.png
-echo "No X display: ran spidemo.exe on Xvfb $display and saved build/screenshot.png; stopping it."
+echo "No X display: ran spidemo.exe on Xvfb $DISPLAY and saved build/screenshot.png; stopping it."

@@ -20,18 +20,18 @@ cmake --preset win32
 cmake --build --preset win32
 # One X display and one warm wineserver for the whole wine run.
 ./cmake/wine-prefix.sh
-Xvfb_pid=""
+source cmake/wine-env.sh
 if [ -z "${DISPLAY:-}" ]; then
-  display=":$(( 90 + RANDOM % 400 ))"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  Xvfb_pid=$!
-  export DISPLAY="$display"
-  sleep 1
+  DISPLAY="$(./cmake/wine-display.sh)"
+  export DISPLAY
+  started_display=1
 fi
-export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -p 120 || true
 status=0
 ctest --preset win32 || status=$?
 wineserver -k 2>/dev/null || true
-[ -n "$Xvfb_pid" ] && kill "$Xvfb_pid" 2>/dev/null || true
+if [ -n "${started_display:-}" ] && [ -f build/xvfb.pid ]; then
+  kill "$(cat build/xvfb.pid)" 2>/dev/null || true
+  rm -f build/xvfb.pid build/xvfb.display
+fi
 exit $status

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in the project's own prefix (build/wineprefix),
-# creating the prefix on first use and providing an X display when none is set.
+# creating the prefix on first use and, when no display is set, on the tree's
+# shared Xvfb (see wine-display.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 "$root/cmake/wine-prefix.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@"
+  DISPLAY="$("$root/cmake/wine-display.sh")"
+  export DISPLAY
 fi
 exec wine "$@"
