@@ -179,7 +179,9 @@ void FrmMain::OnDestroy() {
 
 void FrmMain::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id == kIdStreamSPIRW && device_ && device_->Api() != nullptr) {
+  // A disabled button never runs its command, however the click arrived.
+  if (id == kIdStreamSPIRW && IsWindowEnabled(Control(kIdStreamSPIRW)) && device_ &&
+      device_->Api() != nullptr) {
     StreamSPIRW_Click(*this, *device_->Api(), device_->State());
   } else if (id == kIdSPIMSB || id == kIdSPILSB) {
     UpdateOptionTabStops();

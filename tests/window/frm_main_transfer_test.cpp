@@ -40,12 +40,6 @@ class Panel {
     SendMessageW(window_.Control(kIdStreamSPIRW), BM_CLICK, 0, 0);
     PumpMessages(window_.Handle());
   }
-  // The command as the window would run it even with the button disabled.
-  void RunCommandDirectly() {
-    SendMessageW(window_.Handle(), WM_COMMAND, MAKEWPARAM(kIdStreamSPIRW, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(window_.Control(kIdStreamSPIRW)));
-    PumpMessages(window_.Handle());
-  }
   std::wstring Length() const { return TextOf(window_.Control(kIdSPIWRLen)); }
   std::wstring Data() const { return TextOf(window_.Control(kIdSPIWRBuf)); }
   bool ButtonEnabled() const { return IsWindowEnabled(window_.Control(kIdStreamSPIRW)); }
@@ -137,7 +131,6 @@ TEST(FrmMainCommandFailureTest, EachFailureShowsItsMessageAndLeavesTheBoxesAsSai
     const char* name;
     bool lsbFirst;
     lyntox::BOOL setStream, stream;
-    bool openAtStartup;
     const wchar_t* length;
     std::wstring data;
     const wchar_t* message;
@@ -145,23 +138,19 @@ TEST(FrmMainCommandFailureTest, EachFailureShowsItsMessageAndLeavesTheBoxesAsSai
   };
   const std::wstring large(2 * 4097, L'0');
   const Case cases[] = {
-      {"bit order refused, msb", false, 0, 1, true, L"2", L"0102", L"设置SPI高位在前模式失败！ ",
+      {"bit order refused, msb", false, 0, 1, L"2", L"0102", L"设置SPI高位在前模式失败！ ",
        nullptr},
-      {"bit order refused, lsb", true, 0x10000, 1, true, L"2", L"0102",
-       L"设置SPI低位在前模式失败！ ", nullptr},
-      {"no data", false, 1, 1, true, L"2", L"", L"请输入要准备传输的数据字节数！", nullptr},
-      {"transfer failed", false, 1, 0, true, L"10", L"010203", L"SPI流模式读写数据失败！", L"3"},
-      {"count above 1000H", false, 1, 1, true, L"2000", large, L"数据字节数不能超过1000H！",
+      {"bit order refused, lsb", true, 0x10000, 1, L"2", L"0102", L"设置SPI低位在前模式失败！ ",
        nullptr},
-      {"device not open", false, 1, 1, false, L"2", L"0102", L"设备未打开！", nullptr},
+      {"no data", false, 1, 1, L"2", L"", L"请输入要准备传输的数据字节数！", nullptr},
+      {"transfer failed", false, 1, 0, L"10", L"010203", L"SPI流模式读写数据失败！", L"3"},
+      {"count above 1000H", false, 1, 1, L"2000", large, L"数据字节数不能超过1000H！", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::FakeLibrary library;
     library.setStreamResult = c.setStream;
     library.streamResult = c.stream;
-    library.openResult = c.openAtStartup ? reinterpret_cast<lyntox::HANDLE>(std::intptr_t{3})
-                                         : testing::kOpenFailure;
     LibraryBinding binding;
     binding.api = library.Table();
     binding.status = LibraryStatus::kLoaded;
@@ -170,14 +159,7 @@ TEST(FrmMainCommandFailureTest, EachFailureShowsItsMessageAndLeavesTheBoxesAsSai
     ASSERT_TRUE(panel.Created());
     if (c.lsbFirst) panel.ChooseLsbFirst();
     panel.Type(c.length, c.data);
-    if (c.openAtStartup) {
-      panel.Press();
-    } else {
-      // The button is disabled while the adapter is closed; the command
-      // still refuses when reached another way.
-      EXPECT_FALSE(panel.ButtonEnabled());
-      panel.RunCommandDirectly();
-    }
+    panel.Press();
     const auto boxes = answerer.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, L"KARMOND DEMO");
