@@ -13,6 +13,9 @@ if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null &&
   cat "$state/xvfb.display"
   exit 0
 fi
+# A wineserver still running from before drew its desktop on a display that is
+# gone; its programs would fail on the new one, so it goes too.
+wineserver -k 2>/dev/null || true
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
 # -displayfd picks a free display number and writes it when the server is ready.
