@@ -20,9 +20,10 @@ BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp,
+                            UINT timeoutMs = kSendTimeoutMs) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, kSendTimeoutMs, &result)) {
+  if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, timeoutMs, &result)) {
     return std::nullopt;
   }
   return static_cast<LRESULT>(result);
@@ -42,20 +43,22 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(name, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-std::optional<std::wstring> ReadText(HWND hwnd) {
-  const auto length = Send(hwnd, WM_GETTEXTLENGTH, 0, 0);
+std::optional<std::wstring> ReadText(HWND hwnd, UINT timeoutMs) {
+  const auto length = Send(hwnd, WM_GETTEXTLENGTH, 0, 0, timeoutMs);
   if (!length || *length < 0) return std::nullopt;
   // Room for a text that grew in between; the copy tells its real length.
   std::wstring text(static_cast<std::size_t>(*length) + 64, L'\0');
-  const auto copied = Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const auto copied =
+      Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), timeoutMs);
   if (!copied || *copied < 0) return std::nullopt;
   text.resize(static_cast<std::size_t>(*copied));
   return text;
 }
 
-bool WriteText(HWND hwnd, std::wstring_view text) {
+bool WriteText(HWND hwnd, std::wstring_view text, UINT timeoutMs) {
   const std::wstring copy(text);
-  const auto accepted = Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+  const auto accepted =
+      Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()), timeoutMs);
   return accepted && *accepted == TRUE;
 }
 

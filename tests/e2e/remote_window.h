@@ -22,9 +22,10 @@ std::vector<HWND> VisibleWindowsOf(DWORD processId, std::wstring_view className)
 std::wstring ClassOf(HWND hwnd);
 
 // WM_GETTEXT through the other process; nullopt when it does not answer.
-std::optional<std::wstring> ReadText(HWND hwnd);
-// WM_SETTEXT, as a paste replacing the whole text; false when not accepted.
-bool WriteText(HWND hwnd, std::wstring_view text);
+std::optional<std::wstring> ReadText(HWND hwnd, UINT timeoutMs = kSendTimeoutMs);
+// WM_SETTEXT, as a paste replacing the whole text; false when not accepted
+// within timeoutMs.
+bool WriteText(HWND hwnd, std::wstring_view text, UINT timeoutMs = kSendTimeoutMs);
 
 // A user's click: posted, so this never waits on the other process.
 bool PostClick(HWND button);

@@ -62,7 +62,10 @@ std::optional<std::wstring> Stage(const ScratchFolder& folder, const LaunchOptio
       const auto planted = folder.Subfolder(L"planted");
       if (!app || !planted) return fail("cannot make subfolders");
       appDir = *app;
-      if (!CopyFileW(simDll.c_str(), (*planted + L"\\LYNTOX.DLL").c_str(), FALSE)) {
+      // The journaling library: mapped anywhere, it leaves a log beside itself.
+      if (!CopyFileW(Built(L"e2e\\journal\\LYNTOX.DLL").c_str(),
+                     (*planted + L"\\LYNTOX.DLL").c_str(), FALSE) ||
+          !CopyFileW(simDll.c_str(), (*planted + L"\\lyntox_sim.dll").c_str(), FALSE)) {
         return fail("cannot plant LYNTOX.DLL");
       }
       if (options.library == LibraryChoice::kInWorkingDir) {
@@ -183,16 +186,19 @@ bool SpidemoApp::ChooseBitOrder(BitOrder order) const {
 
 bool SpidemoApp::PressReadWrite() const { return PostClick(Control(kIdStreamSPIRW)); }
 
-bool SpidemoApp::Flush() const {
+bool SpidemoApp::Flush(DWORD timeoutMs) const {
   // The hidden relay button's pushed state is a marker with no effect on the
   // program: set by a posted message, it shows once the queue before it is done.
   HWND marker = Control(kIdNotifyRoutine);
   DWORD_PTR state = 0;
   if (!PostMessageW(marker, BM_SETSTATE, TRUE, 0)) return false;
-  const bool seen = WaitUntil([&] {
-    return SendMessageTimeoutW(marker, BM_GETSTATE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state) &&
-           (state & BST_PUSHED) != 0;
-  });
+  const bool seen = WaitUntil(
+      [&] {
+        return SendMessageTimeoutW(marker, BM_GETSTATE, 0, 0, SMTO_NORMAL, kSendTimeoutMs,
+                                   &state) &&
+               (state & BST_PUSHED) != 0;
+      },
+      timeoutMs);
   SendMessageTimeoutW(marker, BM_SETSTATE, FALSE, 0, SMTO_NORMAL, kSendTimeoutMs, &state);
   return seen;
 }

@@ -89,7 +89,7 @@ class SpidemoApp {
   bool PressReadWrite() const;
   // Waits until every message posted to the window's thread before this call
   // has been handled, or a modal loop has taken over the thread.
-  bool Flush() const;
+  bool Flush(DWORD timeoutMs = kLivenessTimeoutMs) const;
 
   std::optional<MessageBoxView> MessageBox() const { return FindMessageBox(ProcessId()); }
   std::optional<MessageBoxView> WaitForMessageBox(DWORD timeoutMs = kLivenessTimeoutMs) const {

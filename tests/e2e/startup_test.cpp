@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StartupCase{"Unplugged", false, kCaptionUnplugged, false, "fail"}),
     [](const auto& info) { return info.param.name; });
 
-// A click on the disabled button does nothing: no message, no library call.
+// A click that reaches the disabled button anyway (BM_CLICK from another
+// program) does nothing: no message, no library call.
 TEST_F(AppTest, DisabledReadWriteIgnoresClicks) {
   ASSERT_NO_FATAL_FAILURE(Start(LaunchOptions().Plugged(false).Library(LibraryChoice::kJournaled)));
   ASSERT_TRUE(App().TypeLength(L"4"));

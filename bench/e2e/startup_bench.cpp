@@ -1,0 +1,99 @@
+// Start-up of spidemo.exe under wine, from CreateProcess to its window shown,
+// beside a minimal one-window Win32 program (e2e_minimal_window.exe) started
+// the same way from the same folder, in turns, in one run.
+//
+// Usage: e2e_startup_bench [runs]   (runs of each program, default 11)
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/e2e/sample_stats.h"
+#include "panel/control_ids.h"
+#include "tests/e2e/child_process.h"
+#include "tests/e2e/remote_window.h"
+#include "tests/e2e/scratch_folder.h"
+#include "tests/e2e/wait_until.h"
+
+namespace {
+
+using namespace spidemo::e2e;
+
+struct Program {
+  const char* label;
+  std::wstring exe;
+  std::wstring className;
+};
+
+// Milliseconds from just before CreateProcess until the window is visible;
+// the program is then closed. nullopt if it never showed its window.
+std::optional<double> TimeToWindow(const Program& program, const std::wstring& folder,
+                                   const std::vector<EnvironmentSetting>& environment) {
+  const double start = NowMicroseconds();
+  auto child = ChildProcess::Start(program.exe, L"", folder, environment);
+  if (!child) return std::nullopt;
+  HWND window = nullptr;
+  const bool shown = WaitUntil(
+      [&] {
+        const auto found = VisibleWindowsOf(child->Id(), program.className);
+        if (!found.empty()) window = found.front();
+        return window != nullptr;
+      },
+      kLivenessTimeoutMs, 1);
+  const double shownAt = NowMicroseconds();
+  if (!shown) return std::nullopt;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (!child->WaitForExit(kLivenessTimeoutMs)) return std::nullopt;
+  return (shownAt - start) / 1000;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int runs = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 11;
+  if (runs < 1 || runs > 1000) {
+    std::fprintf(stderr, "usage: e2e_startup_bench [runs, 1 to 1000]\n");
+    return 2;
+  }
+  const auto folder = ScratchFolder::Create(L"startup-bench");
+  const std::wstring built = ProgramFolder() + L"\\";
+  if (!folder || !folder->CopyIn(built + L"spidemo.exe", L"spidemo.exe") ||
+      !folder->CopyIn(built + L"LYNTOX.DLL", L"LYNTOX.DLL") ||
+      !folder->CopyIn(built + L"e2e_minimal_window.exe", L"e2e_minimal_window.exe")) {
+    std::fprintf(stderr, "cannot prepare a folder with the programs\n");
+    return 1;
+  }
+  const Program programs[] = {
+      {"spidemo.exe", folder->File(L"spidemo.exe"), spidemo::kFrmMainClass},
+      {"minimal window", folder->File(L"e2e_minimal_window.exe"), L"spidemo.minimalWindow"},
+  };
+  const std::vector<EnvironmentSetting> environment = {
+      {L"LYNTOX_SIM_TARGET", L"flash"},
+      {L"LYNTOX_SIM_PLUGGED", L"1"},
+      {L"LYNTOX_SIM_CHANNEL", L"startup-bench." + std::to_wstring(GetCurrentProcessId())}};
+
+  // One start of each first, not counted: the first start in a wine
+  // session maps libraries the later ones find ready.
+  std::vector<double> samples[2];
+  for (int run = -1; run < runs; ++run) {
+    for (int p = 0; p < 2; ++p) {
+      const auto ms = TimeToWindow(programs[p], folder->Path(), environment);
+      if (!ms) {
+        std::fprintf(stderr, "%s did not show its window\n", programs[p].label);
+        return 1;
+      }
+      if (run >= 0) samples[p].push_back(*ms);
+    }
+  }
+  std::printf("Start-up, CreateProcess to window shown, under wine:\n");
+  const SampleStats app = Summarise(samples[0]);
+  const SampleStats minimal = Summarise(samples[1]);
+  PrintStats(programs[0].label, app, samples[0].size(), "ms");
+  PrintStats(programs[1].label, minimal, samples[1].size(), "ms");
+  std::printf("ratio of medians (spidemo.exe / minimal window): %.2f (target 1.5 or less)\n",
+              app.median / minimal.median);
+  return 0;
+}
