@@ -1,7 +1,5 @@
 // Plug and unplug events in bulk, while a message box is up, and while the
 // window is closing.
-#include <cstdio>
-
 #include "tests/e2e/app_session.h"
 #include "tests/e2e/figure.h"
 #include "tests/e2e/remote_window.h"
@@ -22,8 +20,9 @@ std::vector<JournalEntry> RelayCalls(const std::vector<JournalEntry>& journal) {
 
 std::vector<std::string> Calls(const std::vector<JournalEntry>& entries) {
   std::vector<std::string> calls;
-  for (const JournalEntry& e : entries)
+  for (const JournalEntry& e : entries) {
     calls.push_back(e.call + (e.result.empty() ? "" : ":" + e.result));
+  }
   return calls;
 }
 

@@ -2,8 +2,6 @@
 // empty, a small, the largest allowed and out-of-range lengths. The program
 // stays alive and answering, and no transfer longer than the 4096-byte
 // buffer reaches the library.
-#include <algorithm>
-
 #include "panel/control_ids.h"
 #include "tests/e2e/app_session.h"
 #include "tests/e2e/clipboard_paste.h"
