@@ -60,8 +60,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::size_t resultLength = 3 * kBytes;
   if (!app->TypeLength(L"1000")) return 1;
 
-  std::vector<double> clicks;
+  // The floor, on the idle window before the clicks begin.
   std::vector<double> roundTrips;
+  for (int run = 0; run < runs; ++run) {
+    if (const auto rt = RoundTripMicroseconds(data)) roundTrips.push_back(*rt / 1000);
+  }
+  std::vector<double> clicks;
   std::vector<double> resultSets;
   for (int run = 0; run < runs; ++run) {
     if (!app->TypeData(typed) || !app->Flush()) {
@@ -73,7 +77,6 @@ int wmain(int argc, wchar_t** argv) {
     if (!app->TypeData(result)) return 1;
     resultSets.push_back((NowMicroseconds() - setStart) / 1000);
     if (!app->TypeData(typed)) return 1;
-    if (const auto rt = RoundTripMicroseconds(data)) roundTrips.push_back(*rt / 1000);
     const double pressed = NowMicroseconds();
     app->PressReadWrite();
     DWORD_PTR length = 0;
@@ -99,7 +102,7 @@ int wmain(int argc, wchar_t** argv) {
   PrintStats("posted click to result shown", Summarise(clicks), clicks.size(), "ms");
   PrintStats("result text set from outside (edit box's share)", Summarise(resultSets),
              resultSets.size(), "ms");
-  PrintStats("one sent round trip (the method's floor)", Summarise(roundTrips), roundTrips.size(),
+  PrintStats("one sent round trip, idle window (floor)", Summarise(roundTrips), roundTrips.size(),
              "ms");
   std::printf("target: under 2 ms from click to result\n");
   return 0;
