@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+#include "tests/e2e/wait_until.h"
+
 namespace spidemo::e2e {
 
 namespace {
@@ -54,7 +56,15 @@ ScratchFolder::ScratchFolder(ScratchFolder&& other) noexcept
     : path_(std::exchange(other.path_, std::wstring())) {}
 
 ScratchFolder::~ScratchFolder() {
-  if (!path_.empty()) RemoveTree(path_);
+  if (path_.empty()) return;
+  // A process that used the folder as its current directory may hold it for
+  // a moment after it has ended.
+  WaitUntil(
+      [&] {
+        RemoveTree(path_);
+        return GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+      },
+      5000, 50);
 }
 
 bool ScratchFolder::CopyIn(const std::wstring& source, std::wstring_view name) const {

@@ -216,7 +216,7 @@ ToolRun SpidemoApp::Sim(const std::wstring& command) const {
   // first called, so right after start-up it may not answer yet.
   constexpr DWORD kUnreachable = 2;
   WaitUntil([&] {
-    run = RunTool(Built(L"lyntosim.exe"), command, folder_.Path(), environment, kToolTimeoutMs);
+    run = RunTool(Built(L"lyntosim.exe"), command, ProgramFolder(), environment, kToolTimeoutMs);
     return !run.finished || run.exitCode != kUnreachable || !process_.Running();
   });
   return run;
