@@ -144,8 +144,9 @@ SpidemoApp::~SpidemoApp() {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   WaitUntil(
       [&] {
-        if (const auto box = MessageBox())
+        if (const auto box = MessageBox()) {
           Answer(*box, box->buttons.empty() ? IDOK : box->buttons[0]);
+        }
         return !process_.Running();
       },
       10000);
