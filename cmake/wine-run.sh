@@ -9,4 +9,8 @@ if [ -z "${DISPLAY:-}" ]; then
   DISPLAY="$("$root/cmake/wine-display.sh")"
   export DISPLAY
 fi
+# The first program of a wine session starts its background services, which
+# inherit that program's output: under CTest they would keep the test's pipe
+# open long after it ended. Start the session, if need be, with no pipes.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
