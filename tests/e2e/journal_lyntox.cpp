@@ -12,14 +12,11 @@
 #include <atomic>
 #include <string>
 
+#include "device/lyntox_dll.h"
+
 namespace {
 
-using NotifyRoutine = VOID(WINAPI*)(ULONG iEventStatus);
-using OpenDeviceFn = HANDLE(WINAPI*)(ULONG);
-using CloseDeviceFn = VOID(WINAPI*)(ULONG);
-using SetDeviceNotifyFn = BOOL(WINAPI*)(ULONG, PCHAR, NotifyRoutine);
-using SetStreamFn = BOOL(WINAPI*)(ULONG, ULONG);
-using StreamSPI4Fn = BOOL(WINAPI*)(ULONG, ULONG, ULONG, PVOID);
+using NotifyRoutine = lyntox::NotifyRoutineFn;
 
 CRITICAL_SECTION journalLock;
 HANDLE journal = INVALID_HANDLE_VALUE;
@@ -36,33 +33,25 @@ void Record(const std::string& entry) {
 
 std::string Number(ULONG value) { return std::to_string(value); }
 
-struct SimulatedLibrary {
-  OpenDeviceFn open = nullptr;
-  CloseDeviceFn close = nullptr;
-  SetDeviceNotifyFn notify = nullptr;
-  SetStreamFn setStream = nullptr;
-  StreamSPI4Fn stream = nullptr;
-};
-
 template <typename Fn>
 void Bind(HMODULE module, const char* name, Fn& slot) {
   slot = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
 // Loaded on the first call, not in DllMain, where loading is not allowed.
-const SimulatedLibrary& Simulated() {
-  static const SimulatedLibrary library = [] {
-    SimulatedLibrary lib;
+const lyntox::Api& Simulated() {
+  static const lyntox::Api library = [] {
+    lyntox::Api lib;
     HMODULE module = LoadLibraryW((folder + L"\\lyntox_sim.dll").c_str());
     if (module == nullptr) {
       Record("error lyntox_sim.dll not loaded");
       return lib;
     }
-    Bind(module, "LYNTO_OpenDevice", lib.open);
-    Bind(module, "LYNTO_CloseDevice", lib.close);
-    Bind(module, "LYNTO_SetDeviceNotify", lib.notify);
-    Bind(module, "LYNTO_SetStream", lib.setStream);
-    Bind(module, "LYNTO_StreamSPI4", lib.stream);
+    Bind(module, "LYNTO_OpenDevice", lib.LYNTO_OpenDevice);
+    Bind(module, "LYNTO_CloseDevice", lib.LYNTO_CloseDevice);
+    Bind(module, "LYNTO_SetDeviceNotify", lib.LYNTO_SetDeviceNotify);
+    Bind(module, "LYNTO_SetStream", lib.LYNTO_SetStream);
+    Bind(module, "LYNTO_StreamSPI4", lib.LYNTO_StreamSPI4);
     return lib;
   }();
   return library;
@@ -81,20 +70,20 @@ std::string Truth(BOOL r) { return r ? "1" : "0"; }
 extern "C" {
 
 HANDLE WINAPI LYNTO_OpenDevice(ULONG iIndex) {
-  const auto open = Simulated().open;
+  const auto open = Simulated().LYNTO_OpenDevice;
   const HANDLE h = open ? open(iIndex) : INVALID_HANDLE_VALUE;
   Record("open " + Number(iIndex) + " -> " + (h == INVALID_HANDLE_VALUE ? "fail" : "ok"));
   return h;
 }
 
 VOID WINAPI LYNTO_CloseDevice(ULONG iIndex) {
-  if (const auto close = Simulated().close) close(iIndex);
+  if (const auto close = Simulated().LYNTO_CloseDevice) close(iIndex);
   Record("close " + Number(iIndex));
 }
 
 BOOL WINAPI LYNTO_SetDeviceNotify(ULONG iIndex, PCHAR iDeviceID, NotifyRoutine iNotifyRoutine) {
   if (iNotifyRoutine != nullptr) programRoutine.store(iNotifyRoutine);
-  const auto notify = Simulated().notify;
+  const auto notify = Simulated().LYNTO_SetDeviceNotify;
   const BOOL r =
       notify ? notify(iIndex, iDeviceID, iNotifyRoutine != nullptr ? RelayEvent : nullptr) : FALSE;
   const char* id = iDeviceID == nullptr ? "null-id" : *iDeviceID == '\0' ? "empty-id" : "named-id";
@@ -104,7 +93,7 @@ BOOL WINAPI LYNTO_SetDeviceNotify(ULONG iIndex, PCHAR iDeviceID, NotifyRoutine i
 }
 
 BOOL WINAPI LYNTO_SetStream(ULONG iIndex, ULONG iMode) {
-  const auto setStream = Simulated().setStream;
+  const auto setStream = Simulated().LYNTO_SetStream;
   const BOOL r = setStream ? setStream(iIndex, iMode) : FALSE;
   Record("setstream " + Number(iIndex) + " " + Number(iMode) + " -> " + Truth(r));
   return r;
@@ -114,7 +103,7 @@ BOOL WINAPI LYNTO_StreamSPI4(ULONG iIndex, ULONG iChipSelect, ULONG iLength, PVO
   // Logged before the call: a length that overruns the program's buffer must
   // show even if the call then brings the program down.
   Record("stream " + Number(iIndex) + " " + Number(iChipSelect) + " " + Number(iLength));
-  const auto stream = Simulated().stream;
+  const auto stream = Simulated().LYNTO_StreamSPI4;
   return stream ? stream(iIndex, iChipSelect, iLength, ioBuffer) : FALSE;
 }
 
