@@ -32,5 +32,6 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+# Recommended packages included: wine needs its X extensions and fonts.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
   "${need[@]}" >/dev/null
