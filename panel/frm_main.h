@@ -25,7 +25,6 @@ class FrmMain final : public FrmMainView {
   bool Create(HINSTANCE instance);
   HWND Handle() const { return hwnd_; }
   HWND Control(int id) const;
-  const Device& DeviceOf() const { return *device_; }
 
   // FrmMainView
   void SetCaption(std::u16string_view text) override;

@@ -69,7 +69,7 @@ class StandInTransferTest : public ::testing::Test {
     library.reset();
   }
 
-  MessageBoxAnswerer answerer{GetCurrentThreadId()};
+  MessageBoxAnswerer answerer;
   std::unique_ptr<LyntoxLibrary> library;
   std::unique_ptr<Panel> panel;
 };
@@ -154,7 +154,7 @@ TEST(FrmMainCommandFailureTest, EachFailureShowsItsMessageAndLeavesTheBoxesAsSai
     LibraryBinding binding;
     binding.api = library.Table();
     binding.status = LibraryStatus::kLoaded;
-    MessageBoxAnswerer answerer(GetCurrentThreadId());
+    MessageBoxAnswerer answerer;
     Panel panel(binding);
     ASSERT_TRUE(panel.Created());
     if (c.lsbFirst) panel.ChooseLsbFirst();
@@ -165,7 +165,7 @@ TEST(FrmMainCommandFailureTest, EachFailureShowsItsMessageAndLeavesTheBoxesAsSai
     EXPECT_EQ(boxes[0].title, L"KARMOND DEMO");
     EXPECT_EQ(boxes[0].text, c.message);
     EXPECT_TRUE(boxes[0].hasIcon);
-    EXPECT_FALSE(boxes[0].hasCancel);
+    EXPECT_EQ(boxes[0].buttons, std::vector<int>{IDOK});
     EXPECT_EQ(panel.Length(), c.lengthAfter != nullptr ? c.lengthAfter : c.length);
     // The typed data survives every failure.
     EXPECT_EQ(panel.Data(), c.data);

@@ -237,7 +237,7 @@ TEST_F(FrmMainWindowTest, NothingIsRelayedOnceTheWindowIsGone) {
 
 TEST_F(FrmMainWindowTest, OpenFailureOnArrivalShowsOkCancelBoxWithoutIcon) {
   Open();
-  testing::MessageBoxAnswerer answerer(GetCurrentThreadId());
+  testing::MessageBoxAnswerer answerer;
   library.openResult = testing::kOpenFailure;
   NotifyRoutine(3);
   PumpMessages(window->Handle());
@@ -245,7 +245,7 @@ TEST_F(FrmMainWindowTest, OpenFailureOnArrivalShowsOkCancelBoxWithoutIcon) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, L"KARMOND DEMO");
   EXPECT_EQ(boxes[0].text, L"打开设备失败!");
-  EXPECT_TRUE(boxes[0].hasCancel);
+  EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDOK, IDCANCEL}));
   EXPECT_FALSE(boxes[0].hasIcon);
   EXPECT_EQ(TextOf(window->Handle()), L"KARMOND **设备已拔出");
 }
@@ -254,7 +254,7 @@ TEST_F(FrmMainWindowTest, MissingLibraryOpensClosedAfterOneMessage) {
   binding = {};
   binding.status = LibraryStatus::kMissingExport;
   binding.missingExport = "LYNTO_StreamSPI4";
-  testing::MessageBoxAnswerer answerer(GetCurrentThreadId());
+  testing::MessageBoxAnswerer answerer;
   window = std::make_unique<FrmMain>(binding);
   ASSERT_TRUE(window->Create(GetModuleHandleW(nullptr)));
   PumpMessages(window->Handle());
@@ -262,7 +262,7 @@ TEST_F(FrmMainWindowTest, MissingLibraryOpensClosedAfterOneMessage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"设备库LYNTOX.DLL缺少函数LYNTO_StreamSPI4！");
   EXPECT_TRUE(boxes[0].hasIcon);
-  EXPECT_FALSE(boxes[0].hasCancel);
+  EXPECT_EQ(boxes[0].buttons, std::vector<int>{IDOK});
   EXPECT_EQ(TextOf(window->Handle()), L"KARMOND **设备已拔出");
   EXPECT_FALSE(IsWindowEnabled(Item(kIdStreamSPIRW)));
   NotifyRoutine(3);

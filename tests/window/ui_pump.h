@@ -1,6 +1,5 @@
 // Helpers for driving a window of this process from a test: pump its queue
-// the way the program's loop does, and answer message boxes from a second
-// thread while the test's own thread sits in their modal loop.
+// the way the program's loop does, and answer its message boxes.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/e2e/message_box_probe.h"
 
 namespace spidemo::testing {
 
@@ -36,75 +37,37 @@ inline void PumpMessages(HWND dialog) {
   }
 }
 
-struct AnsweredBox {
-  std::wstring title;
-  std::wstring text;
-  bool hasIcon;
-  bool hasCancel;
-};
-
-// Watches for message boxes owned by one thread, records them and presses OK.
+// Answers with OK every message box this process shows, from a thread of its
+// own while the test's thread sits in the box's modal loop, and keeps what it saw.
 class MessageBoxAnswerer {
  public:
-  explicit MessageBoxAnswerer(DWORD uiThread) : uiThread_(uiThread), worker_([this] { Run(); }) {}
+  MessageBoxAnswerer() : worker_([this] { Run(); }) {}
   ~MessageBoxAnswerer() {
     stop_ = true;
     worker_.join();
   }
-  std::vector<AnsweredBox> Boxes() {
+  std::vector<e2e::MessageBoxView> Boxes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return boxes_;
   }
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    boxes_.clear();
-  }
 
  private:
-  static std::wstring TextOf(HWND hwnd) {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(hwnd, buffer, 512);
-    return buffer;
-  }
-  static BOOL CALLBACK Visit(HWND hwnd, LPARAM self) {
-    wchar_t cls[64] = {};
-    GetClassNameW(hwnd, cls, 64);
-    if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
-      reinterpret_cast<MessageBoxAnswerer*>(self)->Answer(hwnd);
-    }
-    return TRUE;
-  }
-  void Answer(HWND box) {
-    // Unused buttons of a box may exist hidden, so only visible ones count.
-    HWND cancel = GetDlgItem(box, IDCANCEL);
-    AnsweredBox seen{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF)), false,
-                     cancel != nullptr && IsWindowVisible(cancel)};
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
-          SendMessageW(child, STM_GETICON, 0, 0) != 0) {
-        seen.hasIcon = true;
-      }
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      boxes_.push_back(seen);
-    }
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    // Wait for it to go so it is not answered twice.
-    for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(5);
-  }
   void Run() {
     while (!stop_) {
-      EnumThreadWindows(uiThread_, Visit, reinterpret_cast<LPARAM>(this));
+      if (auto box = e2e::FindMessageBox(GetCurrentProcessId())) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          boxes_.push_back(*box);
+        }
+        e2e::Answer(*box, IDOK);
+      }
       Sleep(10);
     }
   }
 
-  DWORD uiThread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  std::vector<AnsweredBox> boxes_;
+  std::vector<e2e::MessageBoxView> boxes_;
   std::thread worker_;
 };
 
