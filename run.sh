@@ -6,15 +6,14 @@
 # Environment: LYNTOX_SIM_TARGET=flash|loopback, LYNTOX_SIM_PLUGGED=0|1.
 set -euo pipefail
 cd "$(dirname "$0")"
-root="$PWD"
 
 ./scripts/install-deps.sh --run
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target spidemo lyntox lyntosim
 
-export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source scripts/wine-env.sh
 export LYNTOX_SIM_TARGET="${LYNTOX_SIM_TARGET:-flash}"
-./cmake/wine-prefix.sh
+./scripts/wine-prefix.sh
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting spidemo.exe (simulated adapter: $LYNTOX_SIM_TARGET)."
@@ -22,8 +21,8 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine build/win32/spidemo.exe
 fi
 
-# Headless: the tree's Xvfb (see cmake/wine-display.sh), a screenshot, then stop.
-DISPLAY="$(./cmake/wine-display.sh)"
+# Headless: the tree's Xvfb (see scripts/wine-display.sh), a screenshot, then stop.
+DISPLAY="$(./scripts/wine-display.sh)"
 export DISPLAY
 wine build/win32/spidemo.exe >/dev/null 2>&1 &
 app_pid=$!

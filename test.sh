@@ -4,7 +4,6 @@
 #   win32   - the Windows program, the stand-in library and their tests under wine
 set -euo pipefail
 cd "$(dirname "$0")"
-root="$PWD"
 
 ./scripts/install-deps.sh
 
@@ -19,10 +18,10 @@ ctest --test-dir build/fuzz --output-on-failure
 cmake --preset win32
 cmake --build --preset win32
 # One X display and one warm wineserver for the whole wine run.
-./cmake/wine-prefix.sh
-source cmake/wine-env.sh
+./scripts/wine-prefix.sh
+source scripts/wine-env.sh
 if [ -z "${DISPLAY:-}" ]; then
-  DISPLAY="$(./cmake/wine-display.sh)"
+  DISPLAY="$(./scripts/wine-display.sh)"
   export DISPLAY
   started_display=1
 fi

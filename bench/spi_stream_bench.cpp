@@ -2,13 +2,15 @@
 // library (what goes out comes back) and a window that only holds texts.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "app/stream_transfer.h"
 #include "bench/bench_texts.h"
-#include "panel/spi_stream_command.h"
+#include "hexconv/hexconv.h"
 
 namespace spidemo::bench {
 namespace {
@@ -23,7 +25,7 @@ lyntox::BOOL LYNTO_STDCALL LoopbackStreamSPI4(lyntox::ULONG, lyntox::ULONG, lynt
 }
 
 // The typed texts stay as they are, so every iteration does the same work.
-class TextOnlyView : public FrmMainView {
+class TextOnlyView : public MainView {
  public:
   TextOnlyView(std::u16string length, std::u16string data)
       : length_(std::move(length)), data_(std::move(data)) {}
@@ -48,24 +50,14 @@ class TextOnlyView : public FrmMainView {
   std::u16string data_;
 };
 
-std::u16string CountText(std::size_t n) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string s;
-  do {
-    s.insert(s.begin(), kDigits[n & 0x0F]);
-    n >>= 4;
-  } while (n != 0);
-  return s;
-}
-
 void RunCommand(benchmark::State& state, std::size_t bytes, std::size_t pastedBytes) {
-  TextOnlyView view(CountText(bytes), HexPairs(pastedBytes));
+  TextOnlyView view(hexconv::FormatCount(static_cast<std::uint32_t>(bytes)), HexPairs(pastedBytes));
   lyntox::Api api;
   api.LYNTO_SetStream = &LoopbackSetStream;
   api.LYNTO_StreamSPI4 = &LoopbackStreamSPI4;
-  const DeviceState device{0, true};
+  const AdapterState adapter{0, true};
   for (auto _ : state) {
-    StreamSPIRW_Click(view, api, device);
+    RunStreamTransfer(view, api, adapter);
     benchmark::DoNotOptimize(view.shownData.data());
   }
   if (view.shownData.size() != 3 * bytes) state.SkipWithError("wrong result text");
@@ -82,6 +74,24 @@ BENCHMARK(BM_ReadWrite)->Arg(64)->Arg(4096);
 // 4096 bytes asked for out of a 1 MiB paste (512 Ki pairs).
 void BM_ReadWriteFromMebibytePaste(benchmark::State& state) { RunCommand(state, 4096, 512 * 1024); }
 BENCHMARK(BM_ReadWriteFromMebibytePaste);
+
+// The floor under BM_ReadWrite/4096: only the conversions the command cannot
+// avoid, parsing 4096 pairs from UTF-16 and formatting 4096 "XX ", into
+// buffers allocated once. The command's time over this is its own overhead.
+void BM_ReadWriteFloor(benchmark::State& state) {
+  constexpr std::size_t kBytes = 4096;
+  const std::u16string typed = HexPairs(kBytes);
+  std::array<std::uint8_t, kBytes> bytes{};
+  std::u16string shown(3 * kBytes, u' ');
+  for (auto _ : state) {
+    hexconv::HexStrToBuf(typed, bytes, static_cast<std::int32_t>(kBytes));
+    benchmark::DoNotOptimize(bytes.data());
+    hexconv::FormatBytes(bytes, shown.data());
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_ReadWriteFloor);
 
 }  // namespace
 }  // namespace spidemo::bench

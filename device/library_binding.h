@@ -3,11 +3,10 @@
 // the logic only reads it.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "device/lyntox_dll.h"
+#include "device/lyntox.h"
 
 namespace spidemo {
 
@@ -26,13 +25,5 @@ struct LibraryBinding {
 };
 
 inline constexpr std::wstring_view kLibraryFileName = L"LYNTOX.DLL";
-
-// Export names in the order the table is bound; the first one missing is reported.
-inline constexpr std::array<std::string_view, 5> kExportNames = {
-    "LYNTO_OpenDevice", "LYNTO_CloseDevice", "LYNTO_SetDeviceNotify", "LYNTO_SetStream",
-    "LYNTO_StreamSPI4"};
-
-// The message shown at start-up when the library is unusable; empty when loaded.
-std::u16string LibraryFailureMessage(const LibraryBinding& binding);
 
 }  // namespace spidemo

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "device/lyntox_dll.h"
+#include "device/lyntox.h"
 
 namespace spidemo {
 

@@ -1,7 +1,9 @@
 #include "hexconv/hexconv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace hexconv {
 namespace {
@@ -11,13 +13,24 @@ constexpr std::uint8_t kNotHex = 255;
 constexpr std::int64_t kMaxCount = 0x7FFFFFFF;
 // 16^8 alone is beyond kMaxCount, so a nonzero digit there saturates.
 constexpr std::size_t kDigitsInRange = 8;
+constexpr char16_t kUpperDigits[] = u"0123456789ABCDEF";
 
-std::uint8_t DigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return static_cast<std::uint8_t>(c - u'0');
-  if (c >= u'A' && c <= u'F') return static_cast<std::uint8_t>(c - u'A' + 10);
-  if (c >= u'a' && c <= u'f') return static_cast<std::uint8_t>(c - u'a' + 10);
-  return kNotHex;
-}
+// Digit values of the ASCII range; every other code is kNotHex.
+constexpr std::array<std::uint8_t, 128> kDigitValues = [] {
+  std::array<std::uint8_t, 128> t{};
+  t.fill(kNotHex);
+  for (int d = 0; d < 10; ++d) t[static_cast<std::size_t>('0' + d)] = static_cast<std::uint8_t>(d);
+  for (int d = 0; d < 6; ++d) {
+    t[static_cast<std::size_t>('A' + d)] = static_cast<std::uint8_t>(10 + d);
+    t[static_cast<std::size_t>('a' + d)] = static_cast<std::uint8_t>(10 + d);
+  }
+  return t;
+}();
+
+std::uint8_t DigitValue(char16_t c) { return c < kDigitValues.size() ? kDigitValues[c] : kNotHex; }
+
+// Both digits valid: no bit above the low four is set in either value.
+bool BothDigits(std::uint8_t hi, std::uint8_t lo) { return ((hi | lo) & 0xF0) == 0; }
 
 }  // namespace
 
@@ -60,19 +73,53 @@ void HexStrToBuf(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_
   // the text, or with a non-digit in it, yields no byte and its place goes to
   // the next pair that does.
   const std::size_t pairs = std::min(wanted, s.size() / 2);
-  std::size_t j = 0;
-  for (std::size_t p = 0; p < pairs && j < count; ++p) {
-    const std::uint8_t hi = DigitValue(s[2 * p]);
-    const std::uint8_t lo = DigitValue(s[2 * p + 1]);
-    if (hi != kNotHex && lo != kNotHex) buf[j++] = static_cast<std::uint8_t>(hi * 16 + lo);
+  const char16_t* text = s.data();
+  std::uint8_t* out = buf.data();
+
+  // Fast path while every pair is valid: pair p is byte p.
+  const std::size_t direct = std::min(pairs, count);
+  std::size_t p = 0;
+  for (; p < direct; ++p) {
+    const std::uint8_t hi = DigitValue(text[2 * p]);
+    const std::uint8_t lo = DigitValue(text[2 * p + 1]);
+    if (!BothDigits(hi, lo)) break;
+    out[p] = static_cast<std::uint8_t>(hi << 4 | lo);
   }
-  std::fill(buf.begin() + static_cast<std::ptrdiff_t>(j),
-            buf.begin() + static_cast<std::ptrdiff_t>(count), std::uint8_t{0});
+  // From the first bad pair on, bytes move up to close the gaps.
+  std::size_t j = p;
+  for (; p < pairs && j < count; ++p) {
+    const std::uint8_t hi = DigitValue(text[2 * p]);
+    const std::uint8_t lo = DigitValue(text[2 * p + 1]);
+    if (BothDigits(hi, lo)) out[j++] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  std::fill(out + j, out + count, std::uint8_t{0});
 }
 
-std::u16string ByteToHex(std::uint8_t b) {
-  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  return {kDigits[b >> 4], kDigits[b & 0x0F]};
+std::u16string ByteToHex(std::uint8_t b) { return {kUpperDigits[b >> 4], kUpperDigits[b & 0x0F]}; }
+
+std::u16string FormatCount(std::uint32_t value) {
+  char16_t digits[8];
+  char16_t* first = std::end(digits);
+  do {
+    *--first = kUpperDigits[value & 0x0F];
+    value >>= 4;
+  } while (value != 0);
+  return std::u16string(first, std::end(digits));
+}
+
+void FormatBytes(std::span<const std::uint8_t> bytes, char16_t* out) {
+  for (const std::uint8_t b : bytes) {
+    out[0] = kUpperDigits[b >> 4];
+    out[1] = kUpperDigits[b & 0x0F];
+    out[2] = kBlank;
+    out += 3;
+  }
+}
+
+std::u16string FormatBytes(std::span<const std::uint8_t> bytes) {
+  std::u16string text(bytes.size() * 3, kBlank);
+  FormatBytes(bytes, text.data());
+  return text;
 }
 
 }  // namespace hexconv

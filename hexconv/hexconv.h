@@ -1,5 +1,5 @@
-// Hex text conversions used by the SPI command: hex digit value, hex text to
-// a 32-bit count, hex pairs to bytes, and a byte to two upper-case digits.
+// Hex text conversions, both ways: hex digit value, hex text to a 32-bit
+// count, hex pairs to bytes; and back: a count to hex, bytes to "XX " text.
 // Texts are UTF-16, as Win32 edit boxes hold them.
 #pragma once
 
@@ -22,5 +22,13 @@ void HexStrToBuf(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_
 
 // Two upper-case hex digits.
 std::u16string ByteToHex(std::uint8_t b);
+
+// Upper-case hex without leading zeros; 0 is "0".
+std::u16string FormatCount(std::uint32_t value);
+
+// Each byte as two upper-case hex digits and a blank: 3 * bytes.size()
+// characters written to out, which must have room for them.
+void FormatBytes(std::span<const std::uint8_t> bytes, char16_t* out);
+std::u16string FormatBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace hexconv

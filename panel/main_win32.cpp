@@ -1,10 +1,10 @@
-// Entry point: load the device library, open frmMain and run its message loop.
+// Entry point: load the device library, open the main window and run its message loop.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "device/library_loader_win32.h"
-#include "panel/frm_main.h"
+#include "panel/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // Never look for DLLs in the current directory.
@@ -13,14 +13,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   InitCommonControlsEx(&controls);
 
   spidemo::LyntoxLibrary library;
-  spidemo::FrmMain frmMain(library.Binding());
-  if (!frmMain.Create(instance)) return 1;
-  ShowWindow(frmMain.Handle(), show);
-  UpdateWindow(frmMain.Handle());
+  spidemo::MainWindow mainWindow(library.Binding());
+  if (!mainWindow.Create(instance)) return 1;
+  ShowWindow(mainWindow.Handle(), show);
+  UpdateWindow(mainWindow.Handle());
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (frmMain.Handle() != nullptr && IsDialogMessageW(frmMain.Handle(), &msg)) continue;
+    if (mainWindow.Handle() != nullptr && IsDialogMessageW(mainWindow.Handle(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -1,6 +1,7 @@
-// LYNTOX.DLL, simulated: the five functions the program calls, with the
-// maker's names and calling convention (32-bit __stdcall, exported without
-// decoration through lyntox.def).
+// LYNTOX.DLL, simulated: the five functions the program calls, defined
+// against their one declaration in device/lyntox.h (so the compiler rejects
+// any signature that differs from the program's) and exported without
+// decoration through lyntox.def.
 //
 // Nothing happens at load time. The first call of any function reads the
 // settings, creates the simulated adapter and starts the control thread that
@@ -12,6 +13,7 @@
 
 #include <string>
 
+#include "device/lyntox.h"
 #include "sim/control_channel.h"
 #include "sim/control_server.h"
 #include "sim/sim_library.h"
@@ -20,8 +22,6 @@ namespace {
 
 using lyntosim::OpenResult;
 using lyntosim::SimLibrary;
-
-using NotifyRoutine = VOID(WINAPI*)(ULONG iEventStatus);
 
 // Any value but INVALID_HANDLE_VALUE means success; callers do not keep it.
 const HANDLE kAdapterHandle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x4C59));
@@ -83,7 +83,8 @@ HANDLE WINAPI LYNTO_OpenDevice(ULONG iIndex) {
 
 VOID WINAPI LYNTO_CloseDevice(ULONG iIndex) { Library().Close(iIndex); }
 
-BOOL WINAPI LYNTO_SetDeviceNotify(ULONG iIndex, PCHAR /*iDeviceID*/, NotifyRoutine iNotifyRoutine) {
+BOOL WINAPI LYNTO_SetDeviceNotify(ULONG iIndex, PCHAR /*iDeviceID*/,
+                                  lyntox::NotifyRoutineFn iNotifyRoutine) {
   lyntosim::NotifyDispatcher::Routine routine;
   if (iNotifyRoutine) {
     routine = [iNotifyRoutine](std::uint32_t status) { iNotifyRoutine(status); };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "device/lyntox.h"
 #include "sim/control_protocol.h"
 #include "sim/notify_dispatcher.h"
 #include "sim/sim_adapter.h"
@@ -18,8 +19,8 @@
 namespace lyntosim {
 
 // Event statuses passed to the notification routine.
-inline constexpr std::uint32_t kEventArrived = 3;
-inline constexpr std::uint32_t kEventRemoved = 0;
+inline constexpr std::uint32_t kEventArrived = lyntox::kEventArrived;
+inline constexpr std::uint32_t kEventRemoved = lyntox::kEventRemoved;
 
 class SimLibrary {
  public:

@@ -15,8 +15,8 @@
 
 #include "bench/e2e/sample_stats.h"
 #include "panel/control_ids.h"
-#include "tests/e2e/remote_window.h"
-#include "tests/e2e/spidemo_app.h"
+#include "tests/e2e_driver/remote_window.h"
+#include "tests/e2e_driver/spidemo_app.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "spidemo.exe did not start ready: %s\n", error.c_str());
     return 1;
   }
-  HWND data = app->Control(spidemo::kIdSPIWRBuf);
+  HWND data = app->Control(spidemo::kIdDataBox);
   const std::wstring typed = HexBytes();
   const std::wstring result = Groups(typed);
   const std::size_t resultLength = 3 * kBytes;

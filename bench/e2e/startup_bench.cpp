@@ -13,10 +13,10 @@
 
 #include "bench/e2e/sample_stats.h"
 #include "panel/control_ids.h"
-#include "tests/e2e/child_process.h"
-#include "tests/e2e/remote_window.h"
-#include "tests/e2e/scratch_folder.h"
-#include "tests/e2e/wait_until.h"
+#include "tests/e2e_driver/child_process.h"
+#include "tests/e2e_driver/remote_window.h"
+#include "tests/e2e_driver/scratch_folder.h"
+#include "tests/e2e_driver/wait_until.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const Program programs[] = {
-      {"spidemo.exe", folder->File(L"spidemo.exe"), spidemo::kFrmMainClass},
+      {"spidemo.exe", folder->File(L"spidemo.exe"), spidemo::kMainWindowClass},
       {"minimal window", folder->File(L"e2e_minimal_window.exe"), L"spidemo.minimalWindow"},
   };
   const std::vector<EnvironmentSetting> environment = {

@@ -4,9 +4,9 @@
 // buffer reaches the library.
 #include "panel/control_ids.h"
 #include "tests/e2e/app_session.h"
-#include "tests/e2e/clipboard_paste.h"
 #include "tests/e2e/figure.h"
-#include "tests/e2e/remote_window.h"
+#include "tests/e2e_driver/clipboard_paste.h"
+#include "tests/e2e_driver/remote_window.h"
 
 namespace spidemo::e2e {
 namespace {
@@ -48,7 +48,7 @@ TEST_P(LargePasteTest, StaysAliveAndWithinTheBuffer) {
   ASSERT_NO_FATAL_FAILURE(
       Start(LaunchOptions().Target(L"loopback").Library(LibraryChoice::kJournaled)));
   const double pasteStart = NowMicroseconds();
-  ASSERT_TRUE(PasteInto(App().Control(kIdSPIWRBuf), HexDump(), kPasteTimeoutMs));
+  ASSERT_TRUE(PasteInto(App().Control(kIdDataBox), HexDump(), kPasteTimeoutMs));
   ReportFigure("1 MiB paste into the data box", (NowMicroseconds() - pasteStart) / 1000, "ms");
   ASSERT_TRUE(App().TypeLength(c.length));
   const double pressed = NowMicroseconds();

@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Count, CountLimitTest,
 TEST_F(AppTest, ForcedPressWhileClosedSaysTheDeviceIsNotOpen) {
   ASSERT_NO_FATAL_FAILURE(Start(LaunchOptions().Target(L"loopback")));
   ASSERT_NO_FATAL_FAILURE(Sim(L"fail open"));
-  ASSERT_TRUE(PostMessageW(App().Control(kIdNotifyRoutine), WM_KEYUP, 3, 0));
+  ASSERT_TRUE(PostMessageW(App().Control(kIdRelayButton), WM_KEYUP, 3, 0));
   ASSERT_NO_FATAL_FAILURE(ExpectMessageBox(L"打开设备失败!", BoxStyle::kOkCancel));
   ASSERT_NO_FATAL_FAILURE(ExpectState(false));
   ASSERT_TRUE(Status().open);
 
-  EnableWindow(App().Control(kIdStreamSPIRW), TRUE);
+  EnableWindow(App().Control(kIdReadWriteButton), TRUE);
   ASSERT_TRUE(WaitUntil([&] { return App().ReadWriteEnabled(); }));
   ASSERT_TRUE(App().TypeLength(L"4"));
   ASSERT_TRUE(App().TypeData(L"0102A5FF"));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,66 @@ TEST(ByteToHexTest, ReadsBackAsTheSameByte) {
     EXPECT_EQ(back[0], b) << Show(text);
     std::u16string copy = text;
     EXPECT_EQ(HexStrToLng(copy), b);
+  }
+}
+
+TEST(FormatCountTest, UpperCaseWithoutLeadingZeros) {
+  const struct {
+    std::uint32_t value;
+    std::u16string_view text;
+  } cases[] = {{0, u"0"},
+               {4, u"4"},
+               {0xA, u"A"},
+               {0x40, u"40"},
+               {0x1000, u"1000"},
+               {0x7FFFFFFF, u"7FFFFFFF"},
+               {0xFFFFFFFF, u"FFFFFFFF"}};
+  for (const auto& tc : cases) {
+    EXPECT_EQ(hexconv::FormatCount(tc.value), tc.text) << tc.value;
+    std::u16string back(tc.text);
+    if (tc.value <= 0x7FFFFFFF) {
+      EXPECT_EQ(HexStrToLng(back), static_cast<std::int32_t>(tc.value));
+    }
+  }
+}
+
+TEST(FormatBytesTest, EachByteAsTwoDigitsAndABlank) {
+  EXPECT_EQ(hexconv::FormatBytes(std::span<const std::uint8_t>{}), u"");
+  const std::uint8_t bytes[] = {0x00, 0x0A, 0xAB, 0xFF, 0x9F};
+  EXPECT_EQ(hexconv::FormatBytes(bytes), u"00 0A AB FF 9F ");
+  // The buffer form writes exactly three characters a byte, nothing after.
+  std::u16string out(3 * std::size(bytes) + 1, u'#');
+  hexconv::FormatBytes(bytes, out.data());
+  EXPECT_EQ(out, u"00 0A AB FF 9F #");
+}
+
+// The pairs of a shown result, blanks removed, read back as the same bytes.
+TEST(FormatBytesTest, ReadsBackWithoutTheBlanks) {
+  std::vector<std::uint8_t> bytes(256);
+  for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(255 - b);
+  std::u16string text = hexconv::FormatBytes(bytes);
+  std::erase(text, u' ');
+  std::vector<std::uint8_t> back(bytes.size(), 0xEE);
+  HexStrToBuf(text, back, static_cast<std::int32_t>(back.size()));
+  EXPECT_EQ(back, bytes);
+}
+
+// Valid pairs take the direct path until the first bad pair; later bytes
+// must still close up behind it.
+TEST(HexStrToBufTest, BadPairAfterARunOfGoodOnes) {
+  const struct {
+    std::u16string text;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {u"0102zz0304", {1, 2, 3, 4, 0}},         {u"01020304zz", {1, 2, 3, 4, 0}},
+      {u"zz01020304", {1, 2, 3, 4, 0}},         {u"01 02030405", {1, 0x20, 0x30, 0x40, 0}},
+      {u"0102\u0663\u066405", {1, 2, 5, 0, 0}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(Show(tc.text));
+    std::vector<std::uint8_t> buf(5, 0xEE);
+    HexStrToBuf(tc.text, buf, 5);
+    EXPECT_EQ(buf, tc.bytes);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "device/bind_exports_win32.h"
 #include "sim/control_channel.h"
 #include "sim/control_client.h"
 
@@ -17,11 +18,6 @@ struct Loaded {
   lyntox::Api api;
 };
 
-template <typename Fn>
-void Resolve(HMODULE module, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 Loaded Load() {
   if (GetEnvironmentVariableW(L"LYNTOX_SIM_CHANNEL", nullptr, 0) == 0) {
     const std::wstring channel = L"test." + std::to_wstring(GetCurrentProcessId());
@@ -31,11 +27,8 @@ Loaded Load() {
   loaded.module = LoadLibraryW((ProgramDirectory() + L"LYNTOX.DLL").c_str());
   if (!loaded.module) return loaded;
   lyntox::Api& api = loaded.api;
-  Resolve(loaded.module, "LYNTO_OpenDevice", api.LYNTO_OpenDevice);
-  Resolve(loaded.module, "LYNTO_CloseDevice", api.LYNTO_CloseDevice);
-  Resolve(loaded.module, "LYNTO_SetDeviceNotify", api.LYNTO_SetDeviceNotify);
-  Resolve(loaded.module, "LYNTO_SetStream", api.LYNTO_SetStream);
-  Resolve(loaded.module, "LYNTO_StreamSPI4", api.LYNTO_StreamSPI4);
+  // A missing export leaves the table empty, which Api() reports.
+  lyntox::BindExports(loaded.module, api);
   // Any call brings the simulator up, and with it the control channel.
   if (api.LYNTO_CloseDevice) api.LYNTO_CloseDevice(0);
   return loaded;

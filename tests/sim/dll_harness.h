@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "device/lyntox_dll.h"
+#include "device/lyntox.h"
 #include "sim/control_protocol.h"
 
 namespace simtest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/lyntox_dll.h"
+#include "device/lyntox.h"
 
 namespace spidemo::testing {
 

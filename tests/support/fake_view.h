@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/frm_main_view.h"
+#include "app/main_view.h"
 
 namespace spidemo::testing {
 
@@ -18,7 +18,7 @@ struct ShownMessage {
   bool operator==(const ShownMessage&) const = default;
 };
 
-class FakeView : public FrmMainView {
+class FakeView : public MainView {
  public:
   std::u16string caption = u"KARVELT DEMO";
   bool readWriteEnabled = true;

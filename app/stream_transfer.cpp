@@ -1,0 +1,93 @@
+#include "app/stream_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/texts.h"
+#include "hexconv/hexconv.h"
+
+namespace spidemo {
+namespace {
+
+void ShowWarning(MainView& view, std::u16string_view text) {
+  view.ShowMessage(text, kStyleExclamationOk, kMessageTitle);
+}
+
+// Length of the text without the blanks at either end.
+std::size_t TrimmedLength(std::u16string_view text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return 0;
+  return text.find_last_not_of(u' ') - first + 1;
+}
+
+// Formatted on the stack: the box takes its own copy of the text.
+void ShowReceived(MainView& view, std::span<const std::uint8_t> received) {
+  std::array<char16_t, 3 * kIoBufferSize> text;
+  hexconv::FormatBytes(received, text.data());
+  view.SetDataText(std::u16string_view(text.data(), 3 * received.size()));
+}
+
+}  // namespace
+
+void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterState& state) {
+  const auto index = static_cast<lyntox::ULONG>(state.index);
+
+  // The copy is trimmed, never the box.
+  std::u16string lengthText = view.LengthText();
+  std::int32_t len = hexconv::HexStrToLng(lengthText);
+
+  // The bit order goes out before anything else is checked, so a refusal by
+  // the library shows up here even when the adapter is gone.
+  if (view.MsbSelected()) {
+    if (!lyntox::Succeeded(api.LYNTO_SetStream(index, lyntox::kStreamMsbFirst))) {
+      ShowWarning(view, kMsgSetMsbFirstFailed);
+      return;
+    }
+  } else if (view.LsbSelected()) {
+    if (!lyntox::Succeeded(api.LYNTO_SetStream(index, lyntox::kStreamLsbFirst))) {
+      ShowWarning(view, kMsgSetLsbFirstFailed);
+      return;
+    }
+  }
+
+  const std::u16string data = view.DataText();
+  if (len > 0 && data.empty()) {
+    ShowWarning(view, kMsgNoData);
+    return;
+  }
+
+  // No more bytes than the text holds pairs for.
+  const std::size_t available = TrimmedLength(data) / 2;
+  if (len > 0 && static_cast<std::size_t>(len) > available) {
+    len = static_cast<std::int32_t>(available);  // available < len, so it fits
+  }
+  // Refuse rather than overrun the transfer buffer.
+  if (static_cast<std::size_t>(len) > kIoBufferSize) {
+    ShowWarning(view, kMsgCountTooLarge);
+    return;
+  }
+
+  // HexStrToBuf writes the len bytes sent; the library sees zeros after them.
+  std::array<std::uint8_t, kIoBufferSize> ioBuffer;
+  hexconv::HexStrToBuf(data, ioBuffer, len);
+  std::fill(ioBuffer.begin() + len, ioBuffer.end(), std::uint8_t{0});
+
+  if (!state.isOpen) {
+    ShowWarning(view, kMsgDeviceNotOpen);
+    return;
+  }
+
+  const auto count = static_cast<lyntox::ULONG>(len);
+  if (lyntox::Succeeded(api.LYNTO_StreamSPI4(index, lyntox::kChipSelect, count, ioBuffer.data()))) {
+    if (count > 0) ShowReceived(view, std::span(ioBuffer.data(), count));
+  } else {
+    ShowWarning(view, kMsgTransferFailed);  // the typed data stays in the box
+  }
+  view.SetLengthText(hexconv::FormatCount(count));
+}
+
+}  // namespace spidemo

@@ -1,0 +1,18 @@
+// The "Read\Write" command: one full-duplex SPI stream transfer.
+#pragma once
+
+#include <cstddef>
+
+#include "app/adapter_state.h"
+#include "app/main_view.h"
+#include "device/lyntox.h"
+
+namespace spidemo {
+
+// Size of the transfer buffer: the most bytes one command moves.
+inline constexpr std::size_t kIoBufferSize = 4096;
+
+// api is a fully bound table (the caller has no command without one).
+void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterState& state);
+
+}  // namespace spidemo

@@ -1,0 +1,66 @@
+// The program's only window (frmMain in the inventory): a thin Win32 shell
+// that creates the controls from the inventory and hands its events to the logic.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+
+#include "app/adapter_session.h"
+#include "app/main_view.h"
+#include "device/library_binding.h"
+#include "panel/main_window_layout.h"
+
+namespace spidemo {
+
+class MainWindow final : public MainView {
+ public:
+  explicit MainWindow(const LibraryBinding& library);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window and runs the start-up; the window is not yet shown.
+  bool Create(HINSTANCE instance);
+  HWND Handle() const { return hwnd_; }
+  HWND Control(int id) const;
+
+  // MainView: what the logic reads and writes.
+  void SetCaption(std::u16string_view text) override;
+  void SetReadWriteEnabled(bool enabled) override;
+  void SetTabVisible(int tab, bool visible) override;
+  std::u16string LengthText() const override;
+  void SetLengthText(std::u16string_view text) override;
+  std::u16string DataText() const override;
+  void SetDataText(std::u16string_view text) override;
+  bool MsbSelected() const override;
+  bool LsbSelected() const override;
+  void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR self);
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+  bool OnCreate();
+  void OnDestroy();
+  void OnCommand(int id, int code);
+  void OnActivate(bool active);
+  void CreateControls(int dpi);
+  void CreateFonts(int dpi);
+  void RebuildTabStrip();
+  void UpdateOptionTabStops();
+
+  const LibraryBinding& library_;
+  std::optional<AdapterSession> session_;
+  HWND hwnd_ = nullptr;
+  std::array<HWND, kControls.size()> controls_{};
+  std::array<bool, kTabCaptions.size()> tabVisible_{};
+  HFONT uiFont_ = nullptr;
+  HFONT tabFont_ = nullptr;
+  HWND focusBeforeDeactivation_ = nullptr;
+};
+
+}  // namespace spidemo
