@@ -142,6 +142,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       OnActivate(LOWORD(wp) != WA_INACTIVE);
       return 0;
+    case WM_NEXTDLGCTL:
+      OnNextControl(wp, LOWORD(lp) != 0);
+      return 0;
     default:
       return DefWindowProcW(hwnd_, msg, wp, lp);
   }
@@ -200,6 +203,20 @@ void MainWindow::UpdateOptionTabStops() {
     const bool selected = SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
+}
+
+// Tab and Shift+Tab in the multi-line data box: the box keeps the keys for
+// itself and asks its parent to move the focus, which only a dialog's own
+// procedure would do. As in a dialog, an edit box reached this way has its
+// text selected.
+void MainWindow::OnNextControl(WPARAM target, bool targetIsWindow) {
+  HWND next = targetIsWindow ? reinterpret_cast<HWND>(target)
+                             : GetNextDlgTabItem(hwnd_, GetFocus(), target != 0 ? TRUE : FALSE);
+  if (next == nullptr || !IsChild(hwnd_, next)) return;
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+    SendMessageW(next, EM_SETSEL, 0, -1);
+  }
+  SetFocus(next);
 }
 
 // Keeps the focused control across deactivation, as dialogs do.

@@ -48,6 +48,7 @@ class MainWindow final : public MainView {
   void OnDestroy();
   void OnCommand(int id, int code);
   void OnActivate(bool active);
+  void OnNextControl(WPARAM target, bool targetIsWindow);
   void CreateControls(int dpi);
   void CreateFonts(int dpi);
   void RebuildTabStrip();

@@ -5,8 +5,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/show_adapter_state.h"
 #include "device/notify_routine_win32.h"
@@ -180,6 +183,62 @@ TEST_F(MainWindowTest, TabOrderFollowsTheTabIndex) {
   SendMessageW(Item(kIdLsbFirstOption), BM_CLICK, 0, 0);
   PumpMessages(main);
   EXPECT_EQ(GetNextDlgTabItem(main, Item(kIdReadWriteButton), FALSE), Item(kIdLsbFirstOption));
+}
+
+// Real key presses, as the keyboard driver delivers them: into the system's
+// input queue, to whichever control has the focus, through the message loop.
+void PressKeys(std::initializer_list<WORD> chord, HWND pumpFor) {
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) {
+    INPUT down = {};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    inputs.push_back(down);
+  }
+  for (auto key = std::rbegin(chord); key != std::rend(chord); ++key) {
+    INPUT up = {};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(up);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PumpMessages(pumpFor);
+}
+
+TEST_F(MainWindowTest, TabAndShiftTabLeaveTheDataBoxBothWays) {
+  Open();
+  HWND main = window->Handle();
+  SetForegroundWindow(main);
+  SetFocus(Item(kIdCountBox));
+  PumpMessages(main);
+  ASSERT_EQ(GetFocus(), Item(kIdCountBox));
+
+  struct Step {
+    std::initializer_list<WORD> keys;
+    int focusAfter;
+  };
+  const Step steps[] = {
+      {{VK_TAB}, kIdDataBox},           {{VK_TAB}, kIdReadWriteButton},
+      {{VK_SHIFT, VK_TAB}, kIdDataBox}, {{VK_SHIFT, VK_TAB}, kIdCountBox},
+      {{VK_TAB}, kIdDataBox},           {{VK_TAB}, kIdReadWriteButton},
+      {{VK_TAB}, kIdMsbFirstOption},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    PressKeys(steps[i].keys, main);
+    EXPECT_EQ(GetFocus(), Item(steps[i].focusAfter)) << "after step " << i;
+  }
+}
+
+TEST_F(MainWindowTest, EnterInTheDataBoxStillStartsANewLine) {
+  Open();
+  HWND main = window->Handle();
+  SetForegroundWindow(main);
+  SetFocus(Item(kIdDataBox));
+  PumpMessages(main);
+  for (WORD key : {WORD{'A'}, WORD{'B'}, WORD{VK_RETURN}, WORD{'C'}}) PressKeys({key}, main);
+  EXPECT_EQ(TextOf(Item(kIdDataBox)), L"ab\r\nc");
+  EXPECT_EQ(GetFocus(), Item(kIdDataBox));
 }
 
 TEST_F(MainWindowTest, StartupStateInCaptionAndButton) {
