@@ -23,6 +23,9 @@ class AdapterSession {
 
   // A plug (3) or unplug (0) event relayed from the library's thread.
   void OnPlugEvent(std::uint32_t status);
+  // The turn asked for with MainView::ScheduleEventTurn: handles the oldest
+  // waiting event.
+  void OnEventTurn();
 
   const AdapterState& State() const { return state_; }
   // The bound library table, or null when the library could not be loaded.
@@ -33,7 +36,9 @@ class AdapterSession {
   void OpenAtStartup();
   void RegisterNotify();
   void CancelNotify();
+  void Handle(std::uint32_t status);
   void HandleEvent(std::uint32_t status);
+  void ScheduleTurn();
 
   MainView& view_;
   const LibraryBinding& library_;
@@ -41,8 +46,10 @@ class AdapterSession {
   AdapterState state_;
   bool shutDown_ = false;
   // A message box inside a handler runs a nested message loop that can deliver
-  // the next event; such events wait here so they are handled in posted order.
+  // the next events; they wait here and are then handled in posted order, one
+  // per turn of the message loop, so the window answers while they drain.
   bool handling_ = false;
+  bool turnScheduled_ = false;
   std::deque<std::uint32_t> pending_;
 };
 

@@ -28,6 +28,10 @@ class MainView {
 
   // A modal box over the window; the user's answer is never used.
   virtual void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) = 0;
+
+  // Asks for AdapterSession::OnEventTurn on a later turn of the message loop,
+  // after whatever is queued now.
+  virtual void ScheduleEventTurn() = 0;
 };
 
 }  // namespace spidemo

@@ -24,18 +24,35 @@ void AdapterSession::CancelNotify() {
 
 void AdapterSession::OnPlugEvent(std::uint32_t status) {
   if (shutDown_ || !library_.Loaded()) return;
-  if (handling_) {
+  // Behind events that are still waiting, never before them.
+  if (handling_ || !pending_.empty()) {
     pending_.push_back(status);
+    ScheduleTurn();
     return;
   }
+  Handle(status);
+}
+
+void AdapterSession::OnEventTurn() {
+  turnScheduled_ = false;
+  // Inside a handler's message box the turn waits; the handler asks again.
+  if (shutDown_ || handling_ || pending_.empty()) return;
+  const std::uint32_t next = pending_.front();
+  pending_.pop_front();
+  Handle(next);
+}
+
+void AdapterSession::Handle(std::uint32_t status) {
   handling_ = true;
   HandleEvent(status);
-  while (!pending_.empty() && !shutDown_) {
-    const std::uint32_t next = pending_.front();
-    pending_.pop_front();
-    HandleEvent(next);
-  }
   handling_ = false;
+  if (!pending_.empty()) ScheduleTurn();
+}
+
+void AdapterSession::ScheduleTurn() {
+  if (turnScheduled_ || shutDown_) return;
+  turnScheduled_ = true;
+  view_.ScheduleEventTurn();
 }
 
 void AdapterSession::HandleEvent(std::uint32_t status) {

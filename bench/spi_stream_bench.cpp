@@ -41,6 +41,7 @@ class TextOnlyView : public MainView {
   void SetDataText(std::u16string_view text) override { shownData = text; }
   bool MsbSelected() const override { return true; }
   bool LsbSelected() const override { return false; }
+  void ScheduleEventTurn() override {}
   void ShowMessage(std::u16string_view, unsigned, std::u16string_view) override {
     std::abort();  // every case here succeeds
   }

@@ -13,6 +13,8 @@ namespace spidemo {
 namespace {
 
 constexpr UINT_PTR kRelaySubclassId = 1;
+// Posted to the window for each turn the logic asks for.
+constexpr UINT kEventTurnMessage = WM_APP + 1;
 
 int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
@@ -141,6 +143,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ACTIVATE:
       OnActivate(LOWORD(wp) != WA_INACTIVE);
+      return 0;
+    case kEventTurnMessage:
+      if (session_) session_->OnEventTurn();
       return 0;
     case WM_NEXTDLGCTL:
       OnNextControl(wp, LOWORD(lp) != 0);
@@ -333,6 +338,8 @@ bool MainWindow::MsbSelected() const {
 bool MainWindow::LsbSelected() const {
   return SendMessageW(Control(kIdLsbFirstOption), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
+
+void MainWindow::ScheduleEventTurn() { PostMessageW(hwnd_, kEventTurnMessage, 0, 0); }
 
 void MainWindow::ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) {
   MessageBoxW(hwnd_, ToWide(text).c_str(), ToWide(title).c_str(), style);

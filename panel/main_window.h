@@ -37,6 +37,7 @@ class MainWindow final : public MainView {
   bool MsbSelected() const override;
   bool LsbSelected() const override;
   void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) override;
+  void ScheduleEventTurn() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

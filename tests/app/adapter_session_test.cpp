@@ -47,6 +47,14 @@ class AdapterSessionTest : public ::testing::Test {
 
   FakeLibrary library;
   FakeView view;
+  // Runs the turns of the message loop the session asked for.
+  void RunScheduledTurns() {
+    while (view.scheduledTurns > 0) {
+      --view.scheduledTurns;
+      session->OnEventTurn();
+    }
+  }
+
   LibraryBinding binding;
   std::optional<AdapterSession> session;
 };
@@ -182,10 +190,44 @@ TEST_F(AdapterSessionTest, EventDuringOpenFailedMessageIsHandledAfterIt) {
   library.openResults = {kOpenFailure, reinterpret_cast<lyntox::HANDLE>(std::intptr_t{5})};
   view.duringMessage = [&] { d.OnPlugEvent(3); };
   d.OnPlugEvent(3);
+  EXPECT_EQ(library.calls, (Calls{"OpenDevice(0)"}));
+  RunScheduledTurns();
   EXPECT_EQ(library.calls, (Calls{"OpenDevice(0)", "OpenDevice(0)"}));
   EXPECT_TRUE(d.State().isOpen);  // the last event wins
   EXPECT_EQ(view.captions, (std::vector<std::u16string>{std::u16string(kCaptionUnplugged),
                                                         std::u16string(kCaptionPlugged)}));
+}
+
+// Events queued behind a box drain one per turn of the message loop, so the
+// window answers in between; one arriving meanwhile goes to the back.
+TEST_F(AdapterSessionTest, EventsQueuedBehindABoxDrainOnePerTurnInOrder) {
+  AdapterSession& d = StartedIn(true);
+  library.openResults = {kOpenFailure};
+  view.duringMessage = [&] {
+    for (std::uint32_t status : {0u, 3u, 0u, 3u}) d.OnPlugEvent(status);
+  };
+  d.OnPlugEvent(3);
+  EXPECT_EQ(library.calls, (Calls{"OpenDevice(0)"}));
+  EXPECT_EQ(view.scheduledTurns, 1);  // one turn asked for at a time
+
+  const Calls expected = {"OpenDevice(0)", "CloseDevice(0)", "OpenDevice(0)", "CloseDevice(0)",
+                          "OpenDevice(0)"};
+  for (std::size_t handled = 2; handled <= expected.size(); ++handled) {
+    ASSERT_EQ(view.scheduledTurns, 1) << handled;
+    view.scheduledTurns = 0;
+    if (handled == 3) d.OnPlugEvent(0);  // arrives while three still wait
+    d.OnEventTurn();
+    EXPECT_EQ(library.calls, Calls(expected.begin(), expected.begin() + handled));
+  }
+  ASSERT_EQ(view.scheduledTurns, 1);
+  view.scheduledTurns = 0;
+  d.OnEventTurn();  // the late removal, last
+  EXPECT_EQ(library.calls.back(), "CloseDevice(0)");
+  EXPECT_EQ(view.scheduledTurns, 0);
+  EXPECT_FALSE(d.State().isOpen);
+  EXPECT_FALSE(view.readWriteEnabled);
+  d.OnEventTurn();  // a stray turn does nothing
+  EXPECT_EQ(library.calls.size(), expected.size() + 1);
 }
 
 TEST_F(AdapterSessionTest, NoLibraryCallAfterShutdown) {

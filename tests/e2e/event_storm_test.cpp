@@ -123,6 +123,50 @@ TEST_F(AppTest, EventsWaitForTheOpenBoxAndFollowInOrder) {
             (std::vector<std::string>{"close", "open:fail", "close", "open:fail", "close"}));
 }
 
+// Thousands of events queued behind an open-failure box: once it is answered
+// they drain one per turn of the message loop, so a message sent to the
+// window right after OK is answered at once, and they still run in order.
+TEST_F(AppTest, WindowAnswersAtOnceWhileEventsQueuedBehindABoxDrain) {
+  ASSERT_NO_FATAL_FAILURE(
+      Start(LaunchOptions().Target(L"loopback").Library(LibraryChoice::kJournaled)));
+  ASSERT_NO_FATAL_FAILURE(Sim(L"fail open"));
+  ASSERT_NO_FATAL_FAILURE(Sim(L"burst 2"));  // removal, then an arrival whose open fails
+  const auto box = App().WaitForMessageBox();
+  ASSERT_TRUE(box.has_value());
+  ASSERT_NO_FATAL_FAILURE(Sim(L"burst " + std::to_wstring(kBurst)));
+  // All delivered, and the box's own loop has passed every one to the window.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto s = App().Status();
+        return s && s->eventsPending == 0 && s->eventsDelivered == kBurst + 2;
+      },
+      kDrainTimeoutMs, 50));
+  ASSERT_TRUE(App().Flush(kDrainTimeoutMs));
+
+  ASSERT_TRUE(Answer(*box, IDOK));
+  Sleep(100);
+  const double sent = NowMicroseconds();
+  DWORD_PTR length = 0;
+  const bool answered = SendMessageTimeoutW(App().Window(), WM_GETTEXTLENGTH, 0, 0,
+                                            SMTO_NORMAL | SMTO_ABORTIFHUNG, 2000, &length) != 0;
+  const double answeredAfter = NowMicroseconds() - sent;
+  EXPECT_TRUE(answered) << "the window did not answer within 2 s of OK";
+
+  // Each turn is posted behind whatever is queued, so wait for the calls.
+  std::vector<JournalEntry> relay;
+  ASSERT_TRUE(WaitUntil([&] { return (relay = RelayCalls(App().Journal())).size() >= kBurst + 2; },
+                        kDrainTimeoutMs, 200));
+  ASSERT_NO_FATAL_FAILURE(ExpectState(true));
+  ASSERT_EQ(relay.size(), kBurst + 2);
+  EXPECT_EQ(relay[0].call, "close");
+  EXPECT_EQ(relay[1].call + ":" + relay[1].result, "open:fail");
+  for (std::size_t i = 2; i < relay.size(); ++i) {
+    ASSERT_EQ(relay[i].call, i % 2 == 0 ? "close" : "open") << "event " << i;
+  }
+  ReportFigure("10000 events queued behind the box: sent message answered after OK in",
+               answeredAfter / 1000, "ms");
+}
+
 // Closing while thousands of events are still on their way: the process
 // ends cleanly and the library hears nothing after the shut-down.
 TEST_F(AppTest, ClosingDuringABurstEndsCleanly) {

@@ -53,6 +53,8 @@ class FakeView : public MainView {
   }
   bool MsbSelected() const override { return msb; }
   bool LsbSelected() const override { return lsb; }
+  int scheduledTurns = 0;  // asked for and not yet run (see RunScheduledTurns)
+  void ScheduleEventTurn() override { ++scheduledTurns; }
   void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) override {
     messages.push_back({std::u16string(text), style, std::u16string(title)});
     if (duringMessage) {
