@@ -6,9 +6,52 @@
 
 namespace spidemo {
 
-LyntoxLibrary::LyntoxLibrary() {
-  module_ = LoadLibraryExW(std::wstring(kLibraryFileName).c_str(), nullptr,
-                           LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+namespace {
+
+// The folder of a path, with its trailing separator; empty if it has none.
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) return FolderOf(path.substr(0, n));
+    path.resize(path.size() * 2);  // truncated: a long path
+  }
+}
+
+std::wstring SystemFolder() {
+  wchar_t path[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::wstring(path, n) + L"\\";
+}
+
+// The same two places the search flags allow, each named by its full path,
+// for systems whose loader predates the flags.
+HMODULE LoadByFullPath(LoadLibraryExFn load) {
+  for (const std::wstring& folder : {ProgramFolder(), SystemFolder()}) {
+    if (folder.empty()) continue;
+    const std::wstring path = folder + std::wstring(kLibraryFileName);
+    // Whatever the library itself needs is looked for beside it first.
+    if (HMODULE module = load(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) return module;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LyntoxLibrary::LyntoxLibrary(LoadLibraryExFn load) {
+  module_ = load(std::wstring(kLibraryFileName).c_str(), nullptr,
+                 LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Windows 7 without its loader update and older refuse the flags themselves.
+  if (module_ == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
+    module_ = LoadByFullPath(load);
+  }
   if (module_ == nullptr) {
     binding_.status = LibraryStatus::kNotFound;
     return;

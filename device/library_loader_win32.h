@@ -7,11 +7,14 @@
 
 namespace spidemo {
 
+// The loader's one call into the system, replaceable by tests.
+using LoadLibraryExFn = HMODULE(WINAPI*)(LPCWSTR fileName, HANDLE reserved, DWORD flags);
+
 class LyntoxLibrary {
  public:
   // Loads LYNTOX.DLL from the program's own folder or the system folder only;
   // the current directory and PATH are never searched.
-  LyntoxLibrary();
+  explicit LyntoxLibrary(LoadLibraryExFn load = &LoadLibraryExW);
   ~LyntoxLibrary();
   LyntoxLibrary(const LyntoxLibrary&) = delete;
   LyntoxLibrary& operator=(const LyntoxLibrary&) = delete;
