@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "device/lyntox.h"
 #include "sim/control_protocol.h"
 #include "sim/notify_dispatcher.h"
 #include "sim/sim_adapter.h"
 #include "sim/sim_config.h"
+#include "sim/trace_recorder.h"
 
 namespace lyntosim {
 
@@ -35,6 +37,8 @@ class SimLibrary {
   bool Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
               std::uint8_t* buffer);
 
+  // While a trace is on, each successful call that moves bytes is recorded
+  // after the transfer; recording never changes the call's result.
   // A control request from lyntosim. A burst of N makes N changes in a row,
   // each the opposite of the state before, so an even N ends where it began.
   ControlReply Handle(const ControlRequest& request);
@@ -47,6 +51,8 @@ class SimLibrary {
   mutable std::mutex mutex_;
   SimAdapter adapter_;
   NotifyDispatcher dispatcher_;
+  TraceRecorder trace_;
+  std::vector<std::uint8_t> sent_;  // a traced call's bytes before the transfer
 };
 
 }  // namespace lyntosim
