@@ -34,11 +34,11 @@ class SimLibrary {
   // is running or can start (see NotifyDispatcher::Cancel).
   bool SetNotify(std::uint32_t index, NotifyDispatcher::Routine routine);
   bool SetStream(std::uint32_t index, std::uint32_t mode);
+  // While a trace is on, each successful call that moves bytes is recorded
+  // after the transfer; recording never changes the call's result.
   bool Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
               std::uint8_t* buffer);
 
-  // While a trace is on, each successful call that moves bytes is recorded
-  // after the transfer; recording never changes the call's result.
   // A control request from lyntosim. A burst of N makes N changes in a row,
   // each the opposite of the state before, so an even N ends where it began.
   ControlReply Handle(const ControlRequest& request);
