@@ -115,6 +115,8 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
   block->request.command = raw.command;
   block->request.call = raw.call;
   block->request.count = raw.count;
+  block->request.tracePathLength = raw.tracePathLength;
+  std::memcpy(block->request.tracePath, raw.tracePath, sizeof raw.tracePath);
   requestSequence.store(sequence, std::memory_order_release);
   SetEvent(requestEvent.get());
 
