@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
-# Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
+# wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
 # sigrok-cli (the tests decode the simulated adapter's wire traces with it);
 # with --run also ImageMagick for run.sh's screenshot.
 set -euo pipefail
@@ -11,6 +11,8 @@ command -v wine >/dev/null || need+=(wine)
 command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xvfb-run >/dev/null || need+=(xvfb)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+# Wine's own fonts: wine-prefix.sh copies Marlett (caption buttons) into the prefix.
+[ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)
