@@ -40,9 +40,12 @@ fi
 
 # A wineserver of our own in the foreground of a background job, so its id is
 # known; if one already serves the prefix, this one exits at once (status 2)
-# and the running one is left alone.
+# and the running one is left alone. In a process group of its own: a signal
+# to this script's group must not end it before it has ended its programs.
+set -m
 wineserver -f -p 120 </dev/null >/dev/null 2>&1 &
 candidate=$!
+set +m
 for _ in $(seq 1 10); do
   kill -0 "$candidate" 2>/dev/null || break
   sleep 0.1
