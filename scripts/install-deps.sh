@@ -2,7 +2,7 @@
 # Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
 # wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
 # sigrok-cli (the tests decode the simulated adapter's wire traces with it);
-# with --run also ImageMagick for run.sh's screenshot.
+# with --run also ImageMagick and xwininfo for run.sh's screenshot.
 set -euo pipefail
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
@@ -23,9 +23,13 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 command -v iconv >/dev/null || need+=(libc-bin)
 command -v flock >/dev/null || need+=(util-linux)
 command -v sigrok-cli >/dev/null || need+=(sigrok-cli)
+command -v ps >/dev/null || need+=(procps)
+# The package test unpacks the release zip.
+command -v unzip >/dev/null || need+=(unzip)
 # run.sh also takes screenshots.
 if [ "${1:-}" = "--run" ]; then
   command -v import >/dev/null || need+=(imagemagick)
+  command -v xwininfo >/dev/null || need+=(x11-utils)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 

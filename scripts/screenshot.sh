@@ -33,7 +33,7 @@ fi
 # its own, named by its caption and classed by its program.
 window=""
 for _ in $(seq 1 20); do
-  window="$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "KARMOND[^"]*": ("spidemo.exe".*/\1/p' | head -n 1)"
+  window="$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "KARMOND \*\*[^"]*": ("spidemo.exe".*/\1/p' | head -n 1)"
   [ -n "$window" ] && break
   sleep 0.25
 done
