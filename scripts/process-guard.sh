@@ -2,11 +2,12 @@
 #
 #   guarded <command> [args...]
 # runs the command in a process group of its own and waits for it; what it
-# leaves running in its group is stopped when it ends. When the script ends, whether done, failed or interrupted (INT, TERM, HUP), a group
-# still running is stopped by its id (TERM, then KILL after a grace period),
-# then the script's own guard_cleanup runs, if it defines one. An interrupted
-# script then ends by the same signal, so its caller sees the interruption.
-# Nothing is stopped by name: only the group this script started.
+# leaves running in its group is stopped when it ends. When the script ends,
+# whether done, failed or interrupted (INT, TERM, HUP), a group still running
+# is stopped by its id (TERM, then KILL after a grace period), then the
+# script's own guard_cleanup runs, if it defines one. An interrupted script
+# then ends by the same signal, so its caller sees the interruption. Nothing
+# is stopped by name: only the group this script started.
 
 guard_pgid=""
 guard_done=""

@@ -44,17 +44,16 @@ fi
 # to this script's group must not end it before it has ended its programs.
 set -m
 wineserver -f -p 120 </dev/null >/dev/null 2>&1 &
-candidate=$!
+wineserver_pid=$!
 set +m
 for _ in $(seq 1 10); do
-  kill -0 "$candidate" 2>/dev/null || break
+  if ! kill -0 "$wineserver_pid" 2>/dev/null; then
+    wait "$wineserver_pid" 2>/dev/null || true
+    wineserver_pid=""
+    break
+  fi
   sleep 0.1
 done
-if kill -0 "$candidate" 2>/dev/null; then
-  wineserver_pid="$candidate"
-else
-  wait "$candidate" 2>/dev/null || true
-fi
 # The prefix's services start with the first program of the session and
 # inherit its output; start them here with no pipes (see wine-run.sh).
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
