@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 source scripts/sim-settings.sh
 target="$(sim_settings_valid)" || exit 1
 
-./scripts/install-deps.sh --run
+./scripts/install-deps.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target spidemo lyntox lyntosim
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
-# wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
-# sigrok-cli (the tests decode the simulated adapter's wire traces with it);
-# with --run also ImageMagick and xwininfo for run.sh's screenshot.
+# wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest,
+# Google Benchmark, sigrok-cli (the tests decode the simulated adapter's wire
+# traces with it), ImageMagick and xwininfo for screenshots of the window.
 set -euo pipefail
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
@@ -26,11 +26,9 @@ command -v sigrok-cli >/dev/null || need+=(sigrok-cli)
 command -v ps >/dev/null || need+=(procps)
 # The package test unpacks the release zip.
 command -v unzip >/dev/null || need+=(unzip)
-# run.sh also takes screenshots.
-if [ "${1:-}" = "--run" ]; then
-  command -v import >/dev/null || need+=(imagemagick)
-  command -v xwininfo >/dev/null || need+=(x11-utils)
-fi
+# Screenshots of the window (headless run.sh, and its test).
+command -v import >/dev/null || need+=(imagemagick)
+command -v xwininfo >/dev/null || need+=(x11-utils)
 [ ${#need[@]} -eq 0 ] && exit 0
 
 echo "installing: ${need[*]}"

@@ -5,7 +5,8 @@
 # or it is interrupted: by Ctrl-C (SIGINT to its process group, as a terminal
 # sends it), by SIGTERM to the script alone, or by SIGTERM to a test.sh-like
 # script above it. Checked by process id for its Xvfb, its wineserver and the
-# program under test. It uses a prefix and a display of its own, so the shared
+# program under test. Then the headless run.sh's session, which saves a
+# picture of the window alone. It uses a prefix and a display of its own, so the shared
 # ones of the ctest run around it are not touched.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -53,6 +54,17 @@ prefix_processes() {
     alive "$pid" && echo -n "$pid ($(cat "$dir/comm" 2>/dev/null)) "
   done
   return 0
+}
+
+# The same, once they had 5 s to end.
+prefix_processes_after_a_while() {
+  local left
+  for _ in $(seq 1 50); do
+    left="$(prefix_processes)"
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  echo "$left"
 }
 
 # The command run in the session: spidemo.exe in the background (its id noted),
@@ -150,11 +162,7 @@ run_case() {
   done
   # Every wine program of the prefix (services, explorer) went with its server.
   local left
-  for _ in $(seq 1 50); do
-    left="$(prefix_processes)"
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
+  left="$(prefix_processes_after_a_while)"
   [ -z "$left" ] || fail "$name: still running in the session's prefix: $left"
   [ ! -e "$WINEPREFIX.xvfb.pid" ] || fail "$name: the display's process id file is left"
   echo "$name: stopped with status $status; app ${app_pid:-?}, Xvfb ${xvfb_pid:-?}, wineserver ${wineserver_pid:-?} gone"
@@ -164,5 +172,26 @@ for row in "${cases[@]}"; do
   # shellcheck disable=SC2086
   run_case $row
 done
-echo "${#cases[@]} cases, $failures failed"
+
+# The headless run.sh after its build: a picture of the window alone (not of
+# the 1280x1024 screen nor of wine's 1024x768 desktop), then nothing left.
+shot="$scratch/shot.png"
+status=0
+"$root/scripts/wine-session.sh" "$root/scripts/screenshot.sh" "$shot" || status=$?
+[ "$status" -eq 0 ] || fail "screenshot: exit status $status"
+if [ -f "$shot" ]; then
+  read -r width height < <(identify -format '%w %h\n' "$shot")
+  if [ "$width" -lt 300 ] || [ "$width" -ge 1024 ] || [ "$height" -lt 300 ] ||
+     [ "$height" -ge 768 ]; then
+    fail "screenshot: ${width}x${height} is not the window's size"
+  fi
+  echo "screenshot: ${width}x${height}"
+else
+  fail "screenshot: no picture saved"
+fi
+left="$(prefix_processes_after_a_while)"
+[ -z "$left" ] || fail "screenshot: still running in the session's prefix: $left"
+[ ! -e "$WINEPREFIX.xvfb.pid" ] || fail "screenshot: the display is left running"
+
+echo "$((${#cases[@]} + 1)) cases, $failures failed"
 [ "$failures" -eq 0 ]
