@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts that start children which may outlive them.
 #
 #   guarded <command> [args...]

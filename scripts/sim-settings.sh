@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run.sh and lyntosim.sh: the simulated adapter's settings, checked
 # before anything starts. The values taken are exactly those the stand-in
 # library takes without complaint (sim/sim_config.cpp): target names in any
