@@ -5,7 +5,8 @@
 # program, saves a picture of its window to build/screenshot.png, and stops
 # the program and the Xvfb again.
 # Environment: LYNTOX_SIM_TARGET=flash|loopback (any case), LYNTOX_SIM_PLUGGED=0|1,
-# LYNTOX_SIM_TRACE=FILE (a wire trace of every transfer, see README).
+# LYNTOX_SIM_TRACE=FILE (a wire trace of every transfer, see README),
+# LYNTOX_SIM_TRACE_SCK_HZ=1000..50000000.
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # run.sh and scripts/lyntosim.sh refuse a simulator setting the stand-in library
-# would not take (sim/sim_config.cpp) before they start anything, with one line
+# would not take (sim/sim_config.cpp, sim/trace_settings.cpp) before they start anything, with one line
 # naming the valid values, and go on with every value it takes.
 # The scripts run from a copy of the tree whose install-deps.sh and `wine` are
 # stubs that only note they were reached.
@@ -25,21 +25,31 @@ echo wine >>"$reached"
 STUB
 chmod +x "$tree/scripts/install-deps.sh" "$scratch/bin/wine"
 
-# target plugged verdict; "-" leaves the variable unset, "''" sets it empty.
+# target plugged trace-rate verdict; "-" leaves the variable unset, "''"
+# sets it empty.
 cases=(
-  "- - accept"
-  "flash - accept"
-  "loopback 0 accept"
-  "Loopback - accept"
-  "FLASH 1 accept"
-  "'' '' accept"
-  "eeprom - target"
-  "flash2 - target"
-  "' flash' - target"
-  "loop - target"
-  "- yes plugged"
-  "- 01 plugged"
-  "loopback 2 plugged"
+  "- - - accept"
+  "flash - - accept"
+  "loopback 0 - accept"
+  "Loopback - - accept"
+  "FLASH 1 - accept"
+  "'' '' '' accept"
+  "eeprom - - target"
+  "flash2 - - target"
+  "' flash' - - target"
+  "loop - - target"
+  "- yes - plugged"
+  "- 01 - plugged"
+  "loopback 2 - plugged"
+  "- - 1000 accept"
+  "- - 50000000 accept"
+  "- - 0002000000 accept"
+  "- - 999 rate"
+  "- - 50000001 rate"
+  "- - 4294967297000 rate"
+  "- - 2MHz rate"
+  "- - +2000000 rate"
+  "- - ' 2000000' rate"
 )
 
 failures=0
@@ -49,12 +59,13 @@ fail() {
 }
 
 run_case() {
-  local script="$1" target="$2" plugged="$3" verdict="$4"
-  local -a env_args=(env -u LYNTOX_SIM_TARGET -u LYNTOX_SIM_PLUGGED -u DISPLAY
-                     "PATH=$scratch/bin:$PATH")
+  local script="$1" target="$2" plugged="$3" rate="$4" verdict="$5"
+  local -a env_args=(env -u LYNTOX_SIM_TARGET -u LYNTOX_SIM_PLUGGED -u LYNTOX_SIM_TRACE_SCK_HZ
+                     -u DISPLAY "PATH=$scratch/bin:$PATH")
   [ "$target" = "-" ] || env_args+=("LYNTOX_SIM_TARGET=$target")
   [ "$plugged" = "-" ] || env_args+=("LYNTOX_SIM_PLUGGED=$plugged")
-  local name="$script TARGET=$target PLUGGED=$plugged"
+  [ "$rate" = "-" ] || env_args+=("LYNTOX_SIM_TRACE_SCK_HZ=$rate")
+  local name="$script TARGET=$target PLUGGED=$plugged TRACE_SCK_HZ=$rate"
   rm -f "$reached"
   local status=0
   "${env_args[@]}" "$tree/$script" status >"$scratch/out" 2>"$scratch/err" || status=$?
@@ -76,13 +87,15 @@ run_case() {
               fail "$name: message does not name the variable and both targets: $err" ;;
     plugged) [[ "$err" == *LYNTOX_SIM_PLUGGED* && "$err" == *0* && "$err" == *1* ]] ||
                fail "$name: message does not name the variable and 0/1: $err" ;;
+    rate) [[ "$err" == *LYNTOX_SIM_TRACE_SCK_HZ* && "$err" == *1000* && "$err" == *50000000* ]] ||
+            fail "$name: message does not name the variable and the range: $err" ;;
   esac
 }
 
 for script in run.sh scripts/lyntosim.sh; do
   for row in "${cases[@]}"; do
     eval "set -- $row"
-    run_case "$script" "$1" "$2" "$3"
+    run_case "$script" "$1" "$2" "$3" "$4"
   done
 done
 
