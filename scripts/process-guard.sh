@@ -13,9 +13,10 @@
 guard_pgid=""
 guard_done=""
 
-# True while a process other than a zombie is left in the group.
+# True while a thread other than a zombie is left in the group (a process
+# whose main thread has ended can go on in its other threads).
 guard_group_alive() {
-  ps --no-headers -o stat= --pgid "$1" 2>/dev/null | grep -qv '^Z'
+  ps -L --no-headers -o stat= --pgid "$1" 2>/dev/null | grep -qv '^Z'
 }
 
 guard_stop_group() {

@@ -30,10 +30,10 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A process is gone when none of its threads is left but as a zombie: wine's
+# main thread can end while others go on.
 alive() {
-  local stat
-  stat="$(ps --no-headers -o stat= -p "$1" 2>/dev/null)" || return 1
-  [[ "$stat" != Z* ]]
+  ps -L --no-headers -o stat= -p "$1" 2>/dev/null | grep -qv '^Z'
 }
 
 wait_gone() {
