@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
-# Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
-# sigrok-cli (the tests decode the simulated adapter's wire traces with it);
-# with --run also ImageMagick for run.sh's screenshot.
+# wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest,
+# Google Benchmark, sigrok-cli (the tests decode the simulated adapter's wire
+# traces with it), ImageMagick and xwininfo for screenshots of the window.
 set -euo pipefail
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
@@ -11,6 +11,8 @@ command -v wine >/dev/null || need+=(wine)
 command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xvfb-run >/dev/null || need+=(xvfb)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+# Wine's own fonts: wine-prefix.sh copies Marlett (caption buttons) into the prefix.
+[ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v clang++ >/dev/null || need+=(clang)
@@ -21,10 +23,12 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 command -v iconv >/dev/null || need+=(libc-bin)
 command -v flock >/dev/null || need+=(util-linux)
 command -v sigrok-cli >/dev/null || need+=(sigrok-cli)
-# run.sh also takes screenshots.
-if [ "${1:-}" = "--run" ]; then
-  command -v import >/dev/null || need+=(imagemagick)
-fi
+command -v ps >/dev/null || need+=(procps)
+# The package test unpacks the release zip.
+command -v unzip >/dev/null || need+=(unzip)
+# Screenshots of the window (headless run.sh, and its test).
+command -v import >/dev/null || need+=(imagemagick)
+command -v xwininfo >/dev/null || need+=(x11-utils)
 [ ${#need[@]} -eq 0 ] && exit 0
 
 echo "installing: ${need[*]}"

@@ -3,4 +3,8 @@
 # ./run.sh: lyntosim.sh plug | unplug | status | fail <call> [N] | trace FILE|off | --help
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$root/scripts/sim-settings.sh"
+# The same settings as the run.sh it controls: a mistyped one is named here
+# rather than taken as if it were in force.
+sim_settings_valid >/dev/null || exit 1
 exec wine "$root/build/win32/lyntosim.exe" "$@"

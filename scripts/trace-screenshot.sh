@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 out="${1:-$root/docs/trace-walkthrough.png}"
 
-./scripts/install-deps.sh --run
+./scripts/install-deps.sh
 if ! command -v gtkwave >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -19,7 +19,9 @@ fi
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target spidemo lyntox lyntosim e2e_libraries e2e_trace_test
-./scripts/wine-run.sh build/win32/e2e_trace_test.exe --gtest_filter=TraceTest.WalkthroughMsbFirst
+# In a wine session, which stops the wineserver and display it starts.
+./scripts/wine-session.sh ./scripts/wine-run.sh build/win32/e2e_trace_test.exe \
+  --gtest_filter=TraceTest.WalkthroughMsbFirst
 trace="$root/build/win32/e2e-traces/WalkthroughMsbFirst.vcd"
 
 work="$(mktemp -d)"
@@ -31,6 +33,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Interrupted, it still ends through cleanup.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # The four signals, the whole trace in view; the viewer's title shows the name.
 cp "$trace" "$work/walkthrough.vcd"
