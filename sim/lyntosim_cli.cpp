@@ -105,13 +105,22 @@ std::string HelpText() {
          "LYNTOX_SIM_CHANNEL set (letters, digits, '.', '-', '_'), the program and lyntosim\n"
          "use the channel of that name instead of the default one.\n"
          "\n"
+         "Every program holding the library on the channel simulates the one adapter:\n"
+         "plug, unplug and burst change it in each of them, fail applies to each one's\n"
+         "own calls, and status shows each one.\n"
+         "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
-         "did not answer.\n";
+         "did not answer, 3 refused: the events would not fit beside those still pending\n"
+         "(at most " +
+         std::to_string(kMaxPendingEvents) +
+         " may wait for the notification routine; nothing was changed).\n";
 }
 
-std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
+namespace {
+
+// The line saying what the request did.
+std::string ActionLine(const ControlRequest& request, const ControlReply& reply) {
   std::string out;
-  const AdapterStatus& a = reply.status.adapter;
   switch (request.command) {
     case Command::kStatus:
       break;
@@ -132,6 +141,12 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
       out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
       break;
   }
+  return out;
+}
+
+std::string StatusBlock(const ControlReply& reply) {
+  std::string out;
+  const AdapterStatus& a = reply.status.adapter;
   const NotifyDispatcher::Stats& n = reply.status.notify;
   AppendLine(out, "process", std::to_string(reply.status.processId));
   AppendLine(out, "plugged", YesNo(a.plugged));
@@ -146,6 +161,7 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
   std::string notify = n.registered ? "registered, " : "none, ";
   notify.append(std::to_string(n.pending)).append(" events pending, ");
   notify.append(std::to_string(n.delivered)).append(" delivered");
+  if (n.failed != 0) notify.append(", ").append(std::to_string(n.failed)).append(" failed");
   AppendLine(out, "notify routine", notify);
   std::string failures;
   for (FaultCall call : kFaultCalls) {
@@ -155,6 +171,30 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
   }
   AppendLine(out, "failures pending", failures);
   return out;
+}
+
+}  // namespace
+
+std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
+  return ActionLine(request, reply) + StatusBlock(reply);
+}
+
+std::string FormatReplies(const ControlRequest& request, std::span<const ControlReply> replies) {
+  if (replies.empty()) return {};
+  std::string out = ActionLine(request, replies.front());
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    if (i > 0) out += "\n";
+    out += StatusBlock(replies[i]);
+  }
+  return out;
+}
+
+std::string QueueFullMessage(const ControlRequest& request, const StatusReport& status) {
+  const std::uint32_t events = EventsRequestWouldQueue(request, status.adapter, status.notify);
+  return "Refused: " + std::to_string(status.notify.pending) +
+         " events are still pending in process " + std::to_string(status.processId) +
+         ", and this would add " + std::to_string(events) + " (at most " +
+         std::to_string(kMaxPendingEvents) + " may wait); nothing was changed.";
 }
 
 }  // namespace lyntosim

@@ -15,6 +15,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitUnreachable = 2;
+constexpr int kExitRefused = 3;
 
 // Command words are ASCII; anything else is kept recognisably wrong.
 std::string Narrow(const wchar_t* text) {
@@ -47,8 +48,8 @@ int wmain(int argc, wchar_t** argv) {
   const lyntosim::ClientResult result = lyntosim::SendControlRequest(*names, *command.request);
   if (result.error != lyntosim::ClientError::kNone) {
     std::fprintf(stderr, "lyntosim: %s\n", result.message.c_str());
-    return kExitUnreachable;
+    return result.error == lyntosim::ClientError::kRefused ? kExitRefused : kExitUnreachable;
   }
-  std::fputs(lyntosim::FormatReply(*command.request, result.reply).c_str(), stdout);
+  std::fputs(lyntosim::FormatReplies(*command.request, result.replies).c_str(), stdout);
   return kExitOk;
 }

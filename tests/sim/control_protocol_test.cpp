@@ -74,7 +74,7 @@ TEST(Protocol, ReplySurvivesTheRoundTrip) {
 TEST(Protocol, MalformedRepliesAreRefused) {
   using Damage = void (*)(RawReply&);
   const Damage damages[] = {
-      [](RawReply& r) { r.result = 2; },
+      [](RawReply& r) { r.result = 4; },
       [](RawReply& r) { r.status.plugged = 2; },
       [](RawReply& r) { r.status.open = 0xFFFFFFFF; },
       [](RawReply& r) { r.status.msbFirst = 5; },
@@ -82,11 +82,39 @@ TEST(Protocol, MalformedRepliesAreRefused) {
       [](RawReply& r) { r.status.target = 3; },
       [](RawReply& r) { r.status.failuresPending[2] = kMaxCount + 1; },
       [](RawReply& r) { r.changes = kMaxCount + 1; },
+      [](RawReply& r) { r.status.eventsPending = kMaxPendingEvents + 1; },
   };
   for (Damage damage : damages) {
     RawReply raw = EncodeReply(SampleReply(), 1);
     damage(raw);
     EXPECT_FALSE(DecodeReply(raw));
+  }
+}
+
+TEST(Protocol, EventsARequestWouldQueue) {
+  struct Case {
+    ControlRequest request;
+    bool plugged;
+    bool registered;
+    std::uint32_t events;
+  };
+  const Case cases[] = {
+      {{Command::kPlug}, false, true, 1},
+      {{Command::kPlug}, true, true, 0},
+      {{Command::kUnplug}, true, true, 1},
+      {{Command::kUnplug}, false, true, 0},
+      {{Command::kBurst, FaultCall::kOpen, kMaxCount}, true, true, kMaxCount},
+      {{Command::kBurst, FaultCall::kOpen, 5}, true, false, 0},  // dropped, not queued
+      {{Command::kFail, FaultCall::kStream, 9}, true, true, 0},
+      {{Command::kStatus}, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    AdapterStatus adapter;
+    adapter.plugged = c.plugged;
+    NotifyDispatcher::Stats notify;
+    notify.registered = c.registered;
+    EXPECT_EQ(EventsRequestWouldQueue(c.request, adapter, notify), c.events)
+        << static_cast<int>(c.request.command) << " plugged " << c.plugged;
   }
 }
 
