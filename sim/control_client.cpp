@@ -97,8 +97,8 @@ std::unique_ptr<Holder> OpenHolder(const ChannelNames& names, std::uint32_t proc
   const HolderNames own = names.Holder(processId);
   Handle section(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, own.section.c_str()));
   if (!section) return nullptr;
-  View view(MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
-                          sizeof(ControlBlock)));
+  View view(
+      MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ControlBlock)));
   if (!view.get()) return nullptr;
   auto& block = *static_cast<ControlBlock*>(view.get());
   if (!WaitUntilReady(block.magic) ||
@@ -119,8 +119,8 @@ std::string InProcess(const Holder& holder) {
 }
 
 // One request to one holder, and its reply.
-std::variant<ControlReply, Failure> Exchange(const Holder& holder, const ControlRequest& request,
-                                             DWORD timeoutMs) {
+std::variant<ControlReply, Failure> RunExchange(const Holder& holder, const ControlRequest& request,
+                                                DWORD timeoutMs) {
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
   const auto left = [&] {
     const ULONGLONG now = GetTickCount64();
@@ -145,8 +145,9 @@ std::variant<ControlReply, Failure> Exchange(const Holder& holder, const Control
       switch (GiveUp(holder.block(), *sequence)) {
         case GiveUpResult::kWithdrawn:
           return Failure{ClientError::kNoAnswer, InProcess(holder) + " did not take the request" +
-                                                     within + "; it was withdrawn and will not "
-                                                              "be carried out."};
+                                                     within +
+                                                     "; it was withdrawn and will not "
+                                                     "be carried out."};
         case GiveUpResult::kTaken:
           return Failure{ClientError::kNoAnswer,
                          InProcess(holder) + " took the request but did not finish it" + within +
@@ -160,15 +161,16 @@ std::variant<ControlReply, Failure> Exchange(const Holder& holder, const Control
       }
     }
     if (check == ReplyCheck::kLost) {
-      return Failure{ClientError::kBadReply,
-                     "Something else wrote to the channel of process " +
-                         std::to_string(holder.processId) + "; the request's fate is unknown."};
+      return Failure{ClientError::kBadReply, "Something else wrote to the channel of process " +
+                                                 std::to_string(holder.processId) +
+                                                 "; the request's fate is unknown."};
     }
     if (check == ReplyCheck::kAnswered) {
       const auto reply = DecodeReply(raw);
       if (!reply) {
-        return Failure{ClientError::kBadReply, InProcess(holder) + " gave an answer that makes "
-                                                                   "no sense."};
+        return Failure{ClientError::kBadReply, InProcess(holder) +
+                                                   " gave an answer that makes "
+                                                   "no sense."};
       }
       return *reply;
     }
@@ -193,8 +195,7 @@ std::optional<Failure> Refusal(const ControlRequest& request, const ControlReply
   return Failure{ClientError::kBadReply, "LYNTOX.DLL refused the request."};
 }
 
-ClientResult Fail(ClientError error, std::string message,
-                  std::vector<ControlReply> replies = {}) {
+ClientResult Fail(ClientError error, std::string message, std::vector<ControlReply> replies = {}) {
   ClientResult result;
   result.error = error;
   result.message = std::move(message);
@@ -213,15 +214,14 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
                 "No program in this session has LYNTOX.DLL loaded and in use (channel " + channel +
                     " not found).");
   }
-  View view(MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
-                          sizeof(ChannelDirectory)));
+  View view(
+      MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ChannelDirectory)));
   auto* directory = static_cast<ChannelDirectory*>(view.get());
   if (directory && !WaitUntilReady(directory->magic)) {
     return Fail(ClientError::kNoLibrary,
                 "LYNTOX.DLL is still setting up channel " + channel + "; try again.");
   }
-  if (!directory ||
-      Field(directory->magic).load(std::memory_order_acquire) != kDirectoryMagic ||
+  if (!directory || Field(directory->magic).load(std::memory_order_acquire) != kDirectoryMagic ||
       Field(directory->version).load(std::memory_order_relaxed) != kControlVersion) {
     return Fail(ClientError::kBadChannel,
                 "The channel " + channel + " exists but does not belong to LYNTOX.DLL.");
@@ -255,8 +255,9 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
                             request.command == Command::kBurst;
   if (raisesEvents && holders.size() > 1) {
     for (const auto& holder : holders) {
-      auto answer = Exchange(*holder, status, timeoutMs);
-      if (auto* failure = std::get_if<Failure>(&answer)) return Fail(failure->error, failure->message);
+      auto answer = RunExchange(*holder, status, timeoutMs);
+      if (auto* failure = std::get_if<Failure>(&answer))
+        return Fail(failure->error, failure->message);
       const ControlReply& reply = std::get<ControlReply>(answer);
       const std::uint32_t events =
           EventsRequestWouldQueue(request, reply.status.adapter, reply.status.notify);
@@ -268,7 +269,7 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
 
   std::vector<ControlReply> replies;
   for (const auto& holder : holders) {
-    auto answer = Exchange(*holder, request, timeoutMs);
+    auto answer = RunExchange(*holder, request, timeoutMs);
     if (auto* failure = std::get_if<Failure>(&answer)) {
       return Fail(failure->error, failure->message, std::move(replies));
     }

@@ -98,7 +98,8 @@ bool OpenDirectory(Server& s) {
 // A listed holder is alive while its block exists: the system removes it
 // when the process ends.
 bool HolderAlive(const Server& s, std::uint32_t processId) {
-  HANDLE section = OpenFileMappingW(FILE_MAP_READ, FALSE, s.names.Holder(processId).section.c_str());
+  HANDLE section =
+      OpenFileMappingW(FILE_MAP_READ, FALSE, s.names.Holder(processId).section.c_str());
   if (!section) return false;
   CloseHandle(section);
   return true;
@@ -130,9 +131,8 @@ void AdoptPlugState(Server& s) {
   const bool plugged = s.library.Status().adapter.plugged;
   std::uint32_t state = kAdapterStateUnknown;
   if (Field(s.directory->adapterState)
-          .compare_exchange_strong(
-              state, plugged ? kAdapterStatePlugged : kAdapterStateUnplugged,
-              std::memory_order_acq_rel)) {
+          .compare_exchange_strong(state, plugged ? kAdapterStatePlugged : kAdapterStateUnplugged,
+                                   std::memory_order_acq_rel)) {
     return;
   }
   if (state != kAdapterStatePlugged && state != kAdapterStateUnplugged) {

@@ -68,6 +68,40 @@ TEST(Cli, MistakesAreExplained) {
   }
 }
 
+TEST(Cli, HelpNamesEveryExitStatus) {
+  const std::string help = HelpText();
+  for (const char* status : {"0 done", "1 bad command line", "2 no program", "3 refused"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+}
+
+TEST(Cli, ReportOfSeveralPrograms) {
+  ControlReply first, second;
+  first.changes = second.changes = 1;
+  first.status.processId = 10;
+  second.status.processId = 20;
+  const ControlReply replies[] = {first, second};
+  const std::string text = FormatReplies({Command::kUnplug}, replies);
+  EXPECT_EQ(text.find("Adapter pulled out.\nprocess: 10\n"), 0u) << text;
+  EXPECT_EQ(text.find("Adapter pulled out.", 1), std::string::npos) << "said twice:\n" << text;
+  EXPECT_NE(text.find("\n\nprocess: 20\nplugged: no\n"), std::string::npos) << text;
+  EXPECT_EQ(FormatReplies({Command::kStatus}, std::span<const ControlReply>(replies, 1)),
+            FormatReply({Command::kStatus}, first));
+}
+
+TEST(Cli, RefusalIsOneLineWithThePendingCount) {
+  StatusReport status;
+  status.processId = 1234;
+  status.adapter.plugged = true;
+  status.notify = {true, 999'990, 10, 0};
+  const std::string line = QueueFullMessage({Command::kBurst, FaultCall::kOpen, 1000}, status);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  for (const char* part : {"999990 events are still pending in process 1234", "would add 1000",
+                           "at most 1000000", "nothing was changed"}) {
+    EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+  }
+}
+
 TEST(Cli, ReportShowsState) {
   ControlReply reply;
   reply.changes = 1;
@@ -85,9 +119,14 @@ TEST(Cli, ReportShowsState) {
                            "failures pending: open 2, notify 0, setstream 0, stream 1\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
   }
+  EXPECT_EQ(text.find("failed"), std::string::npos) << "no failed deliveries to mention";
   reply.changes = 0;
-  EXPECT_NE(FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply).find("already"),
-            std::string::npos);
+  reply.status.notify.failed = 2;
+  const std::string again = FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply);
+  EXPECT_NE(again.find("already"), std::string::npos);
+  EXPECT_NE(again.find("notify routine: registered, 0 events pending, 5 delivered, 2 failed\n"),
+            std::string::npos)
+      << again;
 }
 
 }  // namespace

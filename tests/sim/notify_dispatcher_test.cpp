@@ -180,7 +180,8 @@ TEST(Dispatcher, NoMoreThanCapacityEventsWait) {
   Recorder recorder;
   std::atomic<bool> first{true};
   NotifyDispatcher dispatcher(10);
-  EXPECT_EQ(dispatcher.Room(), std::numeric_limits<std::uint32_t>::max()) << "without a routine events are dropped, not queued";
+  EXPECT_EQ(dispatcher.Room(), std::numeric_limits<std::uint32_t>::max())
+      << "without a routine events are dropped, not queued";
   EXPECT_TRUE(dispatcher.Post(0));
   dispatcher.Register([&](std::uint32_t s) {
     if (first.exchange(false)) gate.Enter();
