@@ -85,7 +85,7 @@ struct RawStatus {
 };
 
 struct RawReply {
-  std::uint32_t sequence;  // the request's, written last
+  std::uint32_t sequence;  // the request's, echoed
   std::uint32_t result;
   std::uint32_t changes;
   RawStatus status;

@@ -9,10 +9,11 @@ NotifyDispatcher::~NotifyDispatcher() { Cancel(); }
 
 void NotifyDispatcher::Register(Routine routine) {
   std::lock_guard lock(mutex_);
-  routine_ = std::move(routine);
+  // The thread first: if it cannot start, nothing has changed.
   if (!thread_.joinable()) {
     thread_ = std::thread(&NotifyDispatcher::Run, this, generation_);
   }
+  routine_ = std::move(routine);
   changed_.notify_all();
 }
 

@@ -41,6 +41,8 @@ class NotifyDispatcher {
 
   // Installs routine (replacing any other; events still pending go to the
   // new one) and makes sure the delivery thread runs. routine must not be empty.
+  // Throws (std::system_error) when the thread cannot be started; then
+  // nothing has changed.
   void Register(Routine routine);
 
   // Removes the routine and drops pending events. On return no call of a
