@@ -110,7 +110,7 @@ std::string HelpText() {
          "own calls, and status shows each one.\n"
          "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
-         "did not answer, 3 refused: the events would not fit beside those still pending\n"
+         "did not answer, 4 refused: the events would not fit beside those still pending\n"
          "(at most " +
          std::to_string(kMaxPendingEvents) +
          " may wait for the notification routine; nothing was changed).\n";

@@ -15,7 +15,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitUnreachable = 2;
-constexpr int kExitRefused = 3;
+// 3 is kept for the trace command.
+constexpr int kExitRefused = 4;
 
 // Command words are ASCII; anything else is kept recognisably wrong.
 std::string Narrow(const wchar_t* text) {

@@ -70,7 +70,7 @@ TEST(Cli, MistakesAreExplained) {
 
 TEST(Cli, HelpNamesEveryExitStatus) {
   const std::string help = HelpText();
-  for (const char* status : {"0 done", "1 bad command line", "2 no program", "3 refused"}) {
+  for (const char* status : {"0 done", "1 bad command line", "2 no program", "4 refused"}) {
     EXPECT_NE(help.find(status), std::string::npos) << status;
   }
 }

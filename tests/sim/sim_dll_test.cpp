@@ -329,7 +329,7 @@ TEST_F(Dll, EveryProgramOnTheChannelSeesTheOneAdapter) {
 
 // A program whose routine is slow (1 ms a call), flooded with the largest
 // bursts lyntosim makes: once what waits would pass the bound lyntosim is
-// refused with exit status 3 and one line, nothing changes anywhere, and the
+// refused with exit status 4 and one line, nothing changes anywhere, and the
 // program lives on, answering.
 TEST_F(Dll, FloodedSlowProgramRefusesInsteadOfGrowing) {
   ASSERT_TRUE(Register());  // this process's routine is fast
@@ -343,7 +343,7 @@ TEST_F(Dll, FloodedSlowProgramRefusesInsteadOfGrowing) {
     if (run.exitCode == 0) {
       ++accepted;
     } else {
-      ASSERT_EQ(run.exitCode, 3u) << run.output;
+      ASSERT_EQ(run.exitCode, 4u) << run.output;
       ++refused;
       EXPECT_EQ(Occurrences(run.output, "\n"), 1u) << run.output;
       EXPECT_NE(run.output.find("events are still pending in process " +

@@ -51,7 +51,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   HMODULE module = LoadLibraryW((ProgramDirectory() + L"LYNTOX.DLL").c_str());
   const auto setNotify =
-      module ? Resolve<decltype(&::LYNTO_SetDeviceNotify)>(module, "LYNTO_SetDeviceNotify") : nullptr;
+      module ? Resolve<decltype(&::LYNTO_SetDeviceNotify)>(module, "LYNTO_SetDeviceNotify")
+             : nullptr;
   char noDeviceId[] = "";
   if (!setNotify || !lyntox::Succeeded(setNotify(0, noDeviceId, &Routine))) {
     std::fputs("sim_holder: cannot load LYNTOX.DLL or register the routine\n", stderr);
