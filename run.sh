@@ -3,7 +3,8 @@
 # adapter (flash target), in the project's own wine prefix.
 # With no X display it starts Xvfb itself, waits for the window, saves a
 # screenshot to build/screenshot.png and stops the program.
-# Environment: LYNTOX_SIM_TARGET=flash|loopback, LYNTOX_SIM_PLUGGED=0|1.
+# Environment: LYNTOX_SIM_TARGET=flash|loopback, LYNTOX_SIM_PLUGGED=0|1,
+# LYNTOX_SIM_TRACE=FILE (a wire trace of every transfer, see README).
 set -euo pipefail
 cd "$(dirname "$0")"
 

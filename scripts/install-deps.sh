@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the toolchain when something is missing: mingw-w64, wine (32-bit),
-# Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark;
+# Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest, Google Benchmark,
+# sigrok-cli (the tests decode the simulated adapter's wire traces with it);
 # with --run also ImageMagick for run.sh's screenshot.
 set -euo pipefail
 need=()
@@ -19,6 +20,7 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v iconv >/dev/null || need+=(libc-bin)
 command -v flock >/dev/null || need+=(util-linux)
+command -v sigrok-cli >/dev/null || need+=(sigrok-cli)
 # run.sh also takes screenshots.
 if [ "${1:-}" = "--run" ]; then
   command -v import >/dev/null || need+=(imagemagick)

@@ -15,11 +15,29 @@ std::optional<bool> DecodeFlag(std::uint32_t v) {
   return v == 1;
 }
 
+// Copies as much of path as fits; returns the number of units copied.
+std::uint32_t CopyPath(std::u16string_view path, std::uint16_t (&out)[kMaxTracePath]) {
+  const std::size_t n = std::min<std::size_t>(path.size(), kMaxTracePath);
+  std::copy_n(path.begin(), n, out);
+  return static_cast<std::uint32_t>(n);
+}
+
+std::u16string ReadPath(const std::uint16_t (&in)[kMaxTracePath], std::uint32_t length) {
+  return std::u16string(in, in + length);
+}
+
 }  // namespace
 
 RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence) {
-  return RawRequest{sequence, static_cast<std::uint32_t>(request.command),
-                    static_cast<std::uint32_t>(request.call), request.count};
+  RawRequest raw{};
+  raw.sequence = sequence;
+  raw.command = static_cast<std::uint32_t>(request.command);
+  raw.call = static_cast<std::uint32_t>(request.call);
+  raw.count = request.count;
+  // The true length, so that a path too long to fit is refused, not cut.
+  raw.tracePathLength = static_cast<std::uint32_t>(request.tracePath.size());
+  CopyPath(request.tracePath, raw.tracePath);
+  return raw;
 }
 
 std::optional<ControlRequest> DecodeRequest(const RawRequest& raw) {
@@ -40,6 +58,13 @@ std::optional<ControlRequest> DecodeRequest(const RawRequest& raw) {
       if (raw.count == 0 || raw.count > kMaxCount) return std::nullopt;
       request.command = Command::kBurst;
       request.count = raw.count;
+      return request;
+    case static_cast<std::uint32_t>(Command::kTrace):
+      if (raw.tracePathLength > kMaxTracePath) return std::nullopt;
+      request.command = Command::kTrace;
+      request.tracePath = ReadPath(raw.tracePath, raw.tracePathLength);
+      // A NUL would end the name early and write some other file.
+      if (request.tracePath.find(u'\0') != std::u16string::npos) return std::nullopt;
       return request;
     default:
       return std::nullopt;
@@ -64,6 +89,13 @@ RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence) {
   raw.status.eventsDelivered = reply.status.notify.delivered;
   raw.status.eventsFailed = reply.status.notify.failed;
   std::copy(a.failuresPending.begin(), a.failuresPending.end(), raw.status.failuresPending);
+  const TraceStatus& t = reply.status.trace;
+  raw.status.traceActive = t.active;
+  raw.status.traceTransfers = t.transfers;
+  raw.status.traceSckHz = t.sckHz;
+  raw.status.traceError = static_cast<std::uint32_t>(t.error);
+  // A longer path (only possible from the environment) shows cut short.
+  raw.status.tracePathLength = CopyPath(t.path, raw.status.tracePath);
   return raw;
 }
 
@@ -77,6 +109,13 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
   const auto registered = DecodeFlag(s.notifyRegistered);
   if (!plugged || !open || !msbFirst || !registered) return std::nullopt;
   if (raw.changes > kMaxCount) return std::nullopt;
+  const auto traceActive = DecodeFlag(s.traceActive);
+  if (!traceActive || s.traceError > kTraceErrorLast || s.tracePathLength > kMaxTracePath) {
+    return std::nullopt;
+  }
+  if (s.traceSckHz != 0 && (s.traceSckHz < kMinSckHz || s.traceSckHz > kMaxSckHz)) {
+    return std::nullopt;
+  }
 
   ControlReply reply;
   reply.result = static_cast<ReplyResult>(raw.result);
@@ -96,6 +135,12 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
   if (s.eventsPending > kMaxPendingEvents) return std::nullopt;
   reply.status.notify =
       NotifyDispatcher::Stats{*registered, s.eventsPending, s.eventsDelivered, s.eventsFailed};
+  TraceStatus& t = reply.status.trace;
+  t.active = *traceActive;
+  t.transfers = s.traceTransfers;
+  t.sckHz = s.traceSckHz;
+  t.error = static_cast<TraceError>(s.traceError);
+  t.path = ReadPath(s.tracePath, s.tracePathLength);
   return reply;
 }
 
@@ -111,6 +156,7 @@ std::uint32_t EventsRequestWouldQueue(const ControlRequest& request, const Adapt
       return request.count;
     case Command::kStatus:
     case Command::kFail:
+    case Command::kTrace:
       break;
   }
   return 0;

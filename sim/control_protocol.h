@@ -24,6 +24,7 @@
 
 #include "sim/notify_dispatcher.h"
 #include "sim/sim_adapter.h"
+#include "sim/trace_settings.h"
 
 namespace lyntosim {
 
@@ -33,13 +34,16 @@ inline constexpr std::uint32_t kDirectoryMagic = 0x4453594C;  // "LYSD"
 inline constexpr std::uint32_t kControlVersion = 2;
 inline constexpr std::size_t kMaxHolders = 16;
 inline constexpr std::uint32_t kMaxCount = 1'000'000;  // for fail N and burst N
+// UTF-16 code units of a trace file's full path.
+inline constexpr std::uint32_t kMaxTracePath = 1024;
 
-enum class Command : std::uint32_t { kStatus = 1, kPlug, kUnplug, kFail, kBurst };
+enum class Command : std::uint32_t { kStatus = 1, kPlug, kUnplug, kFail, kBurst, kTrace };
 
 struct ControlRequest {
   Command command = Command::kStatus;
   FaultCall call = FaultCall::kOpen;  // kFail only
   std::uint32_t count = 0;            // kFail: 0..kMaxCount; kBurst: 1..kMaxCount
+  std::u16string tracePath{};         // kTrace: the file, a full path; empty: stop
 };
 
 enum class ReplyResult : std::uint32_t {
@@ -53,6 +57,7 @@ struct StatusReport {
   std::uint32_t processId = 0;
   AdapterStatus adapter;
   NotifyDispatcher::Stats notify;
+  TraceStatus trace;
 };
 
 struct ControlReply {
@@ -61,12 +66,15 @@ struct ControlReply {
   StatusReport status;
 };
 
-// The section's layout: plain 32-bit fields only.
+// The section's layout: plain 32-bit fields, and paths as UTF-16 code units
+// with their length.
 struct RawRequest {
   std::uint32_t sequence;
   std::uint32_t command;
   std::uint32_t call;
   std::uint32_t count;
+  std::uint32_t tracePathLength;
+  std::uint16_t tracePath[kMaxTracePath];
 };
 
 struct RawStatus {
@@ -82,6 +90,12 @@ struct RawStatus {
   std::uint32_t eventsDelivered;
   std::uint32_t failuresPending[kFaultCallCount];
   std::uint32_t eventsFailed;
+  std::uint32_t traceActive;
+  std::uint32_t traceTransfers;
+  std::uint32_t traceSckHz;
+  std::uint32_t traceError;
+  std::uint32_t tracePathLength;
+  std::uint16_t tracePath[kMaxTracePath];
 };
 
 struct RawReply {

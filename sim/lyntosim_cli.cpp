@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "sim/utf16_text.h"
+
 namespace lyntosim {
 
 namespace {
@@ -33,6 +35,28 @@ CliCommand Request(ControlRequest request) {
 }
 
 std::string YesNo(bool v) { return v ? "yes" : "no"; }
+
+std::string TraceLine(const TraceStatus& t) {
+  const std::string path = Utf16ToUtf8(t.path);
+  const std::string held = std::to_string(t.transfers) + " transfers";
+  switch (t.error) {
+    case TraceError::kNone:
+      break;
+    case TraceError::kCannotCreate:
+      return "not written: cannot create " + path;
+    case TraceError::kWriteFailed:
+      return "stopped: writing " + path + " failed (disk full?); it holds " + held;
+    case TraceError::kBadRate:
+      return std::string("not possible: ") + kTraceSckVariable +
+             " in the program's environment is not a whole number of hertz from " +
+             std::to_string(kMinSckHz) + " to " + std::to_string(kMaxSckHz);
+  }
+  if (t.active) {
+    return "writing " + path + " (" + held + ", SCK " + std::to_string(t.sckHz) + " Hz)";
+  }
+  if (t.path.empty()) return "off";
+  return "off (" + path + " holds " + held + ")";
+}
 
 // One "key: value" line of the status report.
 void AppendLine(std::string& out, std::string_view key, std::string_view value) {
@@ -78,6 +102,20 @@ CliCommand ParseCommandLine(std::span<const std::string> args) {
     if (!parsed) return Error("Usage: lyntosim burst N, with N from 1 to " + limit + ".");
     return Request(ControlRequest{Command::kBurst, FaultCall::kOpen, *parsed});
   }
+  if (verb == "trace") {
+    if (args.size() != 2 || args[1].empty()) return Error("Usage: lyntosim trace FILE|off.");
+    ControlRequest request{Command::kTrace, FaultCall::kOpen, 0};
+    if (args[1] == "off") return Request(request);
+    const auto path = Utf8ToUtf16(args[1]);
+    if (!path) return Error("The file name is not valid text.");
+    // Room is left for the tool to make the name a full path.
+    if (path->size() > kMaxTracePath / 2) {
+      return Error("The file name is longer than " + std::to_string(kMaxTracePath / 2) +
+                   " characters.");
+    }
+    request.tracePath = *path;
+    return Request(request);
+  }
   return Error("Unknown command '" + verb + "'.");
 }
 
@@ -90,7 +128,8 @@ std::string HelpText() {
          "  lyntosim unplug        pull the adapter out; this closes it (the routine gets 0)\n"
          "  lyntosim status        show whether it is plugged in and open, the target on the\n"
          "                         bus, the bit order, the transfers so far, the notification\n"
-         "                         routine and the failures still pending\n"
+         "                         routine, the failures still pending and the trace (its\n"
+         "                         file and the transfers it holds, or why it stopped)\n"
          "  lyntosim fail open|notify|setstream|stream [N]\n"
          "                         the next N calls (default 1) of LYNTO_OpenDevice,\n"
          "                         LYNTO_SetDeviceNotify (registrations only),\n"
@@ -99,6 +138,9 @@ std::string HelpText() {
          "  lyntosim burst N       N arrivals and removals in a row (1 to 1000000), each\n"
          "                         the opposite of the state before: an even N ends in the\n"
          "                         state it started from. Each one reaches the routine, in order.\n"
+         "  lyntosim trace FILE    record every transfer from now on in FILE as a logic-analyzer\n"
+         "                         trace (VCD: CS0, SCK, MOSI, MISO), replacing what FILE held\n"
+         "  lyntosim trace off     stop recording; the file keeps the transfers so far\n"
          "  lyntosim --help        this text\n"
          "\n"
          "The library is reached through named shared memory in this session. With\n"
@@ -110,10 +152,10 @@ std::string HelpText() {
          "own calls, and status shows each one.\n"
          "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
-         "did not answer, 4 refused: the events would not fit beside those still pending\n"
-         "(at most " +
+         "did not answer, 3 the trace could not be started (in at least one program),\n"
+         "4 refused: the events would not fit beside those still pending (at most " +
          std::to_string(kMaxPendingEvents) +
-         " may wait for the notification routine; nothing was changed).\n";
+         "\nmay wait for the notification routine; nothing was changed).\n";
 }
 
 namespace {
@@ -137,6 +179,15 @@ std::string ActionLine(const ControlRequest& request, const ControlReply& reply)
                                       function + " will fail.\n";
       break;
     }
+    case Command::kTrace:
+      if (request.tracePath.empty()) {
+        out += "Trace stopped.\n";
+      } else if (reply.status.trace.active) {
+        out += "Recording transfers.\n";
+      } else {
+        out += "The trace could not be started.\n";
+      }
+      break;
     case Command::kBurst:
       out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
       break;
@@ -170,6 +221,7 @@ std::string StatusBlock(const ControlReply& reply) {
     failures.append(std::to_string(a.failuresPending[static_cast<std::size_t>(call)]));
   }
   AppendLine(out, "failures pending", failures);
+  AppendLine(out, "trace", TraceLine(reply.status.trace));
   return out;
 }
 

@@ -2,6 +2,7 @@
 // a running program that has LYNTOX.DLL loaded.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,29 +10,41 @@
 #include "sim/control_channel.h"
 #include "sim/control_client.h"
 #include "sim/lyntosim_cli.h"
+#include "sim/utf16_text.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitUnreachable = 2;
-// 3 is kept for the trace command.
+constexpr int kExitTraceNotStarted = 3;
 constexpr int kExitRefused = 4;
 
-// Command words are ASCII; anything else is kept recognisably wrong.
-std::string Narrow(const wchar_t* text) {
-  std::string out;
-  for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-  return out;
+// As UTF-8: command words are ASCII, a trace file's name may be anything.
+std::string ToUtf8(const wchar_t* text) {
+  std::u16string wide;
+  for (; *text; ++text) wide += static_cast<char16_t>(*text);
+  return lyntosim::Utf16ToUtf8(wide);
+}
+
+// The library runs in another process with its own current folder.
+std::u16string FullPath(const std::u16string& path) {
+  const std::wstring in(path.begin(), path.end());
+  const DWORD needed = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring out(needed, L'\0');
+  const DWORD length = GetFullPathNameW(in.c_str(), needed, out.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  return std::u16string(out.begin(), out.begin() + length);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(argv[i]));
 
-  const lyntosim::CliCommand command = lyntosim::ParseCommandLine(args);
+  lyntosim::CliCommand command = lyntosim::ParseCommandLine(args);
   if (command.help) {
     std::fputs(lyntosim::HelpText().c_str(), stdout);
     return kExitOk;
@@ -39,6 +52,15 @@ int wmain(int argc, wchar_t** argv) {
   if (!command.request) {
     std::fprintf(stderr, "lyntosim: %s\n", command.error.c_str());
     return kExitUsage;
+  }
+  std::u16string& tracePath = command.request->tracePath;
+  if (!tracePath.empty()) {
+    tracePath = FullPath(tracePath);
+    if (tracePath.size() > lyntosim::kMaxTracePath) {
+      std::fprintf(stderr, "lyntosim: The trace file's full path is longer than %u characters.\n",
+                   static_cast<unsigned>(lyntosim::kMaxTracePath));
+      return kExitUsage;
+    }
   }
   const auto names = lyntosim::ChannelNamesFromEnvironment();
   if (!names) {
@@ -52,5 +74,11 @@ int wmain(int argc, wchar_t** argv) {
     return result.error == lyntosim::ClientError::kRefused ? kExitRefused : kExitUnreachable;
   }
   std::fputs(lyntosim::FormatReplies(*command.request, result.replies).c_str(), stdout);
+  const auto started = [](const lyntosim::ControlReply& reply) {
+    return reply.status.trace.active;
+  };
+  if (!tracePath.empty() && !std::ranges::all_of(result.replies, started)) {
+    return kExitTraceNotStarted;
+  }
   return kExitOk;
 }

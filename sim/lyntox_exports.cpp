@@ -17,6 +17,7 @@
 #include "sim/control_channel.h"
 #include "sim/control_server.h"
 #include "sim/sim_library.h"
+#include "sim/trace_environment.h"
 
 namespace {
 
@@ -41,9 +42,11 @@ struct Instance {
 };
 
 Instance CreateInstance() {
-  const lyntosim::SimConfig config =
+  lyntosim::SimConfig config =
       lyntosim::ParseConfig(lyntosim::ReadEnvironment(lyntosim::kTargetVariable),
                             lyntosim::ReadEnvironment(lyntosim::kPluggedVariable));
+  config.trace = lyntosim::TraceSettingsFromEnvironment();
+  if (!config.trace.error.empty()) DebugOutput(config.trace.error);
   for (const std::string& warning : config.warnings) DebugOutput(warning);
   if (!config.targetError.empty()) DebugOutput(config.targetError);
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/trace_settings.h"
+
 namespace lyntosim {
 
 inline constexpr char kTargetVariable[] = "LYNTOX_SIM_TARGET";
@@ -27,6 +29,7 @@ struct SimConfig {
   bool plugged = true;
   std::string targetError;            // why target is kNone, for the debug output
   std::vector<std::string> warnings;  // settings ignored, for the debug output
+  TraceSettings trace;                // see trace_settings.h; set apart from ParseConfig
 };
 
 // Builds the settings from the two variables' values (nullopt when unset).

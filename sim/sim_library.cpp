@@ -1,11 +1,17 @@
 #include "sim/sim_library.h"
 
+#include <filesystem>
+#include <span>
 #include <utility>
 
 namespace lyntosim {
 
 SimLibrary::SimLibrary(const SimConfig& config, std::uint32_t eventCapacity)
-    : adapter_(config.target, config.plugged), dispatcher_(eventCapacity) {}
+    : adapter_(config.target, config.plugged),
+      dispatcher_(eventCapacity),
+      trace_(config.trace.sckHz) {
+  if (config.trace.file) trace_.Start(std::filesystem::path(*config.trace.file));
+}
 
 OpenResult SimLibrary::Open(std::uint32_t index) {
   std::lock_guard lock(mutex_);
@@ -45,7 +51,15 @@ bool SimLibrary::SetStream(std::uint32_t index, std::uint32_t mode) {
 bool SimLibrary::Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
                         std::uint8_t* buffer) {
   std::lock_guard lock(mutex_);
-  return adapter_.Stream(index, chipSelect, length, buffer);
+  if (!trace_.Active() || length == 0 || buffer == nullptr) {
+    return adapter_.Stream(index, chipSelect, length, buffer);
+  }
+  sent_.assign(buffer, buffer + length);
+  const BitOrder order = adapter_.Status().bitOrder;
+  if (!adapter_.Stream(index, chipSelect, length, buffer)) return false;
+  trace_.Record((chipSelect & kChipSelect0) != 0, order, sent_,
+                std::span<const std::uint8_t>(buffer, length));
+  return true;
 }
 
 bool SimLibrary::SetPluggedLocked(bool plugged, std::uint32_t& changes) {
@@ -81,6 +95,13 @@ ControlReply SimLibrary::Handle(const ControlRequest& request) {
     case Command::kFail:
       adapter_.FailNext(request.call, request.count);
       break;
+    case Command::kTrace:
+      if (request.tracePath.empty()) {
+        trace_.Stop();
+      } else {
+        trace_.Start(std::filesystem::path(request.tracePath));
+      }
+      break;
     case Command::kBurst:
       for (std::uint32_t i = 0; i < request.count && queued; ++i) {
         queued = SetPluggedLocked(!adapter_.Plugged(), reply.changes);
@@ -103,6 +124,7 @@ StatusReport SimLibrary::StatusLocked() const {
   StatusReport report;
   report.adapter = adapter_.Status();
   report.notify = dispatcher_.GetStats();
+  report.trace = trace_.Status();
   return report;
 }
 

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "device/lyntox.h"
 #include "sim/control_protocol.h"
 #include "sim/notify_dispatcher.h"
 #include "sim/sim_adapter.h"
 #include "sim/sim_config.h"
+#include "sim/trace_recorder.h"
 
 namespace lyntosim {
 
@@ -35,6 +37,8 @@ class SimLibrary {
   // is running or can start (see NotifyDispatcher::Cancel).
   bool SetNotify(std::uint32_t index, NotifyDispatcher::Routine routine);
   bool SetStream(std::uint32_t index, std::uint32_t mode);
+  // While a trace is on, each successful call that moves bytes is recorded
+  // after the transfer; recording never changes the call's result.
   bool Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint32_t length,
               std::uint8_t* buffer);
 
@@ -51,6 +55,8 @@ class SimLibrary {
   mutable std::mutex mutex_;
   SimAdapter adapter_;
   NotifyDispatcher dispatcher_;
+  TraceRecorder trace_;
+  std::vector<std::uint8_t> sent_;  // a traced call's bytes before the transfer
 };
 
 }  // namespace lyntosim

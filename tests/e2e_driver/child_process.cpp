@@ -15,6 +15,22 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+// Every program a test starts lives in this job, which ends them all when
+// the test process ends, however it ends: a test that dies must not leave a
+// program holding ctest's output open.
+HANDLE ChildrenJob() {
+  static const HANDLE job = [] {
+    HANDLE created = CreateJobObjectW(nullptr, nullptr);
+    if (created != nullptr) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    }
+    return created;
+  }();
+  return job;
+}
+
 }  // namespace
 
 std::wstring EnvironmentBlock(const std::vector<EnvironmentSetting>& settings) {
@@ -70,11 +86,20 @@ std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
   }
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, stdOut != nullptr,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-                      workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
-                      &info)) {
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      block.data(), workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
+                      &startup, &info)) {
     return std::nullopt;
   }
+  // In the job before it runs a single instruction, so nothing it starts escapes.
+  const HANDLE job = ChildrenJob();
+  if (job == nullptr || !AssignProcessToJobObject(job, info.hProcess)) {
+    TerminateProcess(info.hProcess, 0xDEAD);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return std::nullopt;
+  }
+  ResumeThread(info.hThread);
   CloseHandle(info.hThread);
   ChildProcess child;
   child.process_ = info.hProcess;

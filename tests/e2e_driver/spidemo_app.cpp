@@ -106,6 +106,7 @@ std::unique_ptr<SpidemoApp> SpidemoApp::Launch(const LaunchOptions& options, std
       {L"LYNTOX_SIM_PLUGGED", options.plugged ? L"1" : L"0"},
       {L"LYNTOX_SIM_CHANNEL", app->channel_},
   };
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   const auto workingDir = Stage(app->folder_, options, exe, environment, error);
   if (!workingDir) return nullptr;
   auto process = ChildProcess::Start(exe, L"", *workingDir, environment);

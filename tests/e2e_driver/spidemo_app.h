@@ -33,7 +33,8 @@ struct LaunchOptions {
   std::wstring target = L"flash";  // LYNTOX_SIM_TARGET
   bool plugged = true;             // LYNTOX_SIM_PLUGGED
   LibraryChoice library = LibraryChoice::kSimulated;
-  std::wstring lacking;  // kLacking: e.g. L"LYNTO_SetStream"
+  std::wstring lacking;                         // kLacking: e.g. L"LYNTO_SetStream"
+  std::vector<EnvironmentSetting> environment;  // further variables, e.g. LYNTOX_SIM_TRACE
 
   LaunchOptions& Target(std::wstring name) {
     target = std::move(name);
@@ -45,6 +46,10 @@ struct LaunchOptions {
   }
   LaunchOptions& Library(LibraryChoice choice) {
     library = choice;
+    return *this;
+  }
+  LaunchOptions& Set(std::wstring name, std::wstring value) {
+    environment.push_back({std::move(name), std::move(value)});
     return *this;
   }
   LaunchOptions& Lacking(std::wstring exportName) {

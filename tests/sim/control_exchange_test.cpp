@@ -27,10 +27,12 @@ class FakeHolder {
         [this](const ControlRequest& request) {
           ++handled;
           lastCommand = request.command;
+          lastTracePath = request.tracePath;
           if (throwNext.exchange(false)) throw std::bad_alloc();
           ControlReply reply;
           reply.changes = request.count;
           reply.status.processId = 42;
+          reply.status.trace.path = request.tracePath;
           return reply;
         },
         [] {
@@ -43,6 +45,7 @@ class FakeHolder {
   std::atomic<int> handled{0};
   std::atomic<bool> throwNext{false};
   Command lastCommand = Command::kStatus;
+  std::u16string lastTracePath;
 };
 
 ControlBlock NewBlock() {
@@ -79,6 +82,27 @@ TEST(Exchange, RequestAndReplyCarryTheSameNumber) {
     EXPECT_EQ(raw.changes, round);
   }
   EXPECT_EQ(holder.handled, 3);
+}
+
+// The longest path fills the request's field and the reply's to the last unit.
+TEST(Exchange, TracePathsCrossTheBlockWhole) {
+  ControlBlock block = NewBlock();
+  FakeHolder holder;
+  std::u16string path = u"C:\\traces\\\u8F68\u8FF9-";
+  path.resize(kMaxTracePath, u'x');
+  path.back() = u'z';
+  ControlRequest trace{Command::kTrace};
+  trace.tracePath = path;
+  const auto sequence = PostRequest(block, trace);
+  ASSERT_TRUE(sequence);
+  ASSERT_TRUE(holder.AnswerOne(block));
+  EXPECT_EQ(holder.lastCommand, Command::kTrace);
+  EXPECT_EQ(holder.lastTracePath, path);
+  RawReply raw{};
+  ASSERT_EQ(CheckReply(block, *sequence, raw), ReplyCheck::kAnswered);
+  const auto reply = DecodeReply(raw);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status.trace.path, path);
 }
 
 TEST(Exchange, SequenceWrapsWithinItsBits) {

@@ -25,20 +25,58 @@ TEST(Protocol, RequestsSurviveTheRoundTrip) {
   }
 }
 
-TEST(Protocol, OutOfRangeRequestsAreRefused) {
-  const RawRequest bad[] = {
-      {1, 0, 0, 0},              // no command 0
-      {1, 6, 0, 0},              // past the last command
-      {1, 0xFFFFFFFF, 0, 0},     //
-      {1, 4, 4, 1},              // fail: no such function
-      {1, 4, 0xFFFFFFFF, 1},     //
-      {1, 4, 0, kMaxCount + 1},  // fail: too many
-      {1, 5, 0, 0},              // burst of nothing
-      {1, 5, 0, kMaxCount + 1},  // burst too long
-  };
-  for (const RawRequest& raw : bad) {
-    EXPECT_FALSE(DecodeRequest(raw)) << raw.command << " " << raw.call << " " << raw.count;
+TEST(Protocol, TraceRequestsCarryTheWholePath) {
+  const std::u16string paths[] = {u"", u"C:\\traces\\\u8BB0\u5F55.vcd",
+                                  std::u16string(kMaxTracePath, u'x')};
+  for (const std::u16string& path : paths) {
+    ControlRequest request{Command::kTrace, FaultCall::kOpen, 0};
+    request.tracePath = path;
+    const auto back = DecodeRequest(EncodeRequest(request, 1));
+    ASSERT_TRUE(back) << path.size();
+    EXPECT_EQ(back->command, Command::kTrace);
+    EXPECT_EQ(back->tracePath, path);
   }
+}
+
+TEST(Protocol, OutOfRangeRequestsAreRefused) {
+  struct Case {
+    std::uint32_t command, call, count;
+    std::uint32_t tracePathLength = 0;
+  };
+  const Case bad[] = {
+      {0, 0, 0},                     // no command 0
+      {7, 0, 0},                     // past the last command
+      {0xFFFFFFFF, 0, 0},            //
+      {4, 4, 1},                     // fail: no such function
+      {4, 0xFFFFFFFF, 1},            //
+      {4, 0, kMaxCount + 1},         // fail: too many
+      {5, 0, 0},                     // burst of nothing
+      {5, 0, kMaxCount + 1},         // burst too long
+      {6, 0, 0, kMaxTracePath + 1},  // trace: longer than the field
+      {6, 0, 0, 0xFFFFFFFF},         //
+  };
+  for (const Case& c : bad) {
+    RawRequest raw{};
+    raw.sequence = 1;
+    raw.command = c.command;
+    raw.call = c.call;
+    raw.count = c.count;
+    raw.tracePathLength = c.tracePathLength;
+    EXPECT_FALSE(DecodeRequest(raw)) << c.command << " " << c.call << " " << c.count;
+  }
+}
+
+// A NUL would end the name early and so name another file.
+TEST(Protocol, TracePathWithNulIsRefused) {
+  ControlRequest request{Command::kTrace, FaultCall::kOpen, 0};
+  request.tracePath = std::u16string(u"a.vcd\0.txt", 10);
+  EXPECT_FALSE(DecodeRequest(EncodeRequest(request, 1)));
+}
+
+TEST(Protocol, TracePathTooLongForTheFieldIsRefusedNotCut) {
+  ControlRequest request{Command::kTrace, FaultCall::kOpen, 0};
+  request.tracePath = std::u16string(kMaxTracePath + 1, u'x');
+  EXPECT_FALSE(DecodeRequest(EncodeRequest(request, 1)));
 }
 
 ControlReply SampleReply() {
@@ -52,7 +90,8 @@ ControlReply SampleReply() {
   reply.status.adapter.transfers = 5;
   reply.status.adapter.bytesMoved = 20;
   reply.status.adapter.failuresPending = {1, 2, 3, 4};
-  reply.status.notify = {true, 6, 8};
+  reply.status.notify = {true, 6, 8, 2};
+  reply.status.trace = {true, u"C:\\t\\\u00E9.vcd", 3, 2'000'000, TraceError::kNone};
   return reply;
 }
 
@@ -69,6 +108,17 @@ TEST(Protocol, ReplySurvivesTheRoundTrip) {
   EXPECT_EQ(back->status.adapter.failuresPending[3], 4u);
   EXPECT_EQ(back->status.notify.pending, 6u);
   EXPECT_EQ(back->status.notify.delivered, 8u);
+  EXPECT_EQ(back->status.notify.failed, 2u);
+  EXPECT_TRUE(back->status.trace.active);
+  EXPECT_EQ(back->status.trace.path, u"C:\\t\\\u00E9.vcd");
+  EXPECT_EQ(back->status.trace.transfers, 3u);
+  EXPECT_EQ(back->status.trace.sckHz, 2'000'000u);
+
+  ControlReply failed = reply;
+  failed.status.trace = {false, u"x", 0, 0, TraceError::kBadRate};
+  const auto refused = DecodeReply(EncodeReply(failed, 9));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status.trace.error, TraceError::kBadRate);
 }
 
 TEST(Protocol, MalformedRepliesAreRefused) {
@@ -83,6 +133,10 @@ TEST(Protocol, MalformedRepliesAreRefused) {
       [](RawReply& r) { r.status.failuresPending[2] = kMaxCount + 1; },
       [](RawReply& r) { r.changes = kMaxCount + 1; },
       [](RawReply& r) { r.status.eventsPending = kMaxPendingEvents + 1; },
+      [](RawReply& r) { r.status.traceActive = 2; },
+      [](RawReply& r) { r.status.traceError = 4; },
+      [](RawReply& r) { r.status.tracePathLength = kMaxTracePath + 1; },
+      [](RawReply& r) { r.status.traceSckHz = 999; },
   };
   for (Damage damage : damages) {
     RawReply raw = EncodeReply(SampleReply(), 1);
@@ -107,6 +161,7 @@ TEST(Protocol, EventsARequestWouldQueue) {
       {{Command::kBurst, FaultCall::kOpen, 5}, true, false, 0},  // dropped, not queued
       {{Command::kFail, FaultCall::kStream, 9}, true, true, 0},
       {{Command::kStatus}, false, true, 0},
+      {{Command::kTrace}, false, true, 0},
   };
   for (const Case& c : cases) {
     AdapterStatus adapter;

@@ -35,10 +35,55 @@ TEST(Cli, ValidCommands) {
   }
 }
 
+TEST(Cli, TraceFileOrOff) {
+  const CliCommand on = Parse({"trace", "\xE8\xBD\xA8.vcd"});
+  ASSERT_TRUE(on.request) << on.error;
+  EXPECT_EQ(on.request->command, Command::kTrace);
+  EXPECT_EQ(on.request->tracePath, u"\u8F68.vcd");
+  const CliCommand off = Parse({"trace", "off"});
+  ASSERT_TRUE(off.request) << off.error;
+  EXPECT_EQ(off.request->command, Command::kTrace);
+  EXPECT_TRUE(off.request->tracePath.empty());
+}
+
+TEST(Cli, ReportShowsTheTrace) {
+  struct Case {
+    TraceStatus trace;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, "trace: off\n"},
+      {{true, u"C:\\t.vcd", 2, 2'000'000, TraceError::kNone},
+       "trace: writing C:\\t.vcd (2 transfers, SCK 2000000 Hz)\n"},
+      {{false, u"C:\\t.vcd", 2, 2'000'000, TraceError::kNone},
+       "trace: off (C:\\t.vcd holds 2 transfers)\n"},
+      {{false, u"C:\\no\\t.vcd", 0, 2'000'000, TraceError::kCannotCreate},
+       "trace: not written: cannot create C:\\no\\t.vcd\n"},
+      {{false, u"C:\\t.vcd", 7, 2'000'000, TraceError::kWriteFailed},
+       "trace: stopped: writing C:\\t.vcd failed (disk full?); it holds 7 transfers\n"},
+      {{false, u"C:\\t.vcd", 0, 0, TraceError::kBadRate},
+       "trace: not possible: LYNTOX_SIM_TRACE_SCK_HZ in the program's environment is not a "
+       "whole number of hertz from 1000 to 50000000\n"},
+  };
+  for (const Case& c : cases) {
+    ControlReply reply;
+    reply.status.trace = c.trace;
+    const std::string text = FormatReply({Command::kStatus, FaultCall::kOpen, 0}, reply);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line << "\nin:\n" << text;
+  }
+  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
+  start.tracePath = u"C:\\t.vcd";
+  ControlReply reply;
+  EXPECT_NE(FormatReply(start, reply).find("could not be started"), std::string::npos);
+  reply.status.trace.active = true;
+  EXPECT_NE(FormatReply(start, reply).find("Recording"), std::string::npos);
+}
+
 TEST(Cli, Help) {
   for (const char* word : {"--help", "-h", "/?", "help"}) EXPECT_TRUE(Parse({word}).help);
   const std::string help = HelpText();
-  for (const char* word : {"plug", "unplug", "status", "fail", "burst", "LYNTOX_SIM_CHANNEL"}) {
+  for (const char* word :
+       {"plug", "unplug", "status", "fail", "burst", "trace", "LYNTOX_SIM_CHANNEL"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
 }
@@ -59,6 +104,11 @@ TEST(Cli, MistakesAreExplained) {
       {"burst"},
       {"burst", "0"},
       {"burst", "ten"},
+      {"trace"},
+      {"trace", ""},
+      {"trace", "a.vcd", "b.vcd"},
+      {"trace", "\xFF.vcd"},
+      {"trace", std::string(kMaxTracePath / 2 + 1, 'x')},
   };
   for (const auto& args : bad) {
     const CliCommand command = Parse(args);
@@ -70,7 +120,8 @@ TEST(Cli, MistakesAreExplained) {
 
 TEST(Cli, HelpNamesEveryExitStatus) {
   const std::string help = HelpText();
-  for (const char* status : {"0 done", "1 bad command line", "2 no program", "4 refused"}) {
+  for (const char* status :
+       {"0 done", "1 bad command line", "2 no program", "3 the trace", "4 refused"}) {
     EXPECT_NE(help.find(status), std::string::npos) << status;
   }
 }

@@ -1,0 +1,28 @@
+// Starts spidemo.exe the way the end-to-end tests do, prints its process id
+// and then ends abruptly, as a crashing test would: no destructor runs, so
+// only the driver's job can end the program it started.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/e2e_driver/child_process.h"
+
+int wmain() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, n);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  const std::wstring channel = L"orphan." + std::to_wstring(GetCurrentProcessId());
+  auto child = spidemo::e2e::ChildProcess::Start(folder + L"spidemo.exe", L"", folder,
+                                                 {{L"LYNTOX_SIM_CHANNEL", channel}});
+  if (!child) {
+    std::printf("not started: %lu\n", GetLastError());
+    return 2;
+  }
+  std::printf("started %lu\n", child->Id());
+  std::fflush(stdout);
+  Sleep(500);
+  TerminateProcess(GetCurrentProcess(), 3);
+  return 3;
+}
