@@ -342,6 +342,9 @@ TEST_F(Dll, FloodedSlowProgramRefusesInsteadOfGrowing) {
     const simtest::ToolRun run = simtest::RunLyntosim(L"burst 1000000");
     if (run.exitCode == 0) {
       ++accepted;
+      // This process drains its burst quickly but not at once: let it, so
+      // that only the slow program can be the one whose queue is full.
+      NotifyLog::Instance().WaitFor(1000000);
     } else {
       ASSERT_EQ(run.exitCode, 4u) << run.output;
       ++refused;
