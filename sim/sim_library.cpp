@@ -54,7 +54,14 @@ bool SimLibrary::Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint
   if (!trace_.Active() || length == 0 || buffer == nullptr) {
     return adapter_.Stream(index, chipSelect, length, buffer);
   }
-  sent_.assign(buffer, buffer + length);
+  // This runs on the program's thread behind a C function: a copy that
+  // cannot be made ends the trace, never the call.
+  try {
+    sent_.assign(buffer, buffer + length);
+  } catch (...) {
+    trace_.Abandon();
+    return adapter_.Stream(index, chipSelect, length, buffer);
+  }
   const BitOrder order = adapter_.Status().bitOrder;
   if (!adapter_.Stream(index, chipSelect, length, buffer)) return false;
   trace_.Record((chipSelect & kChipSelect0) != 0, order, sent_,
