@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "sim/control_exchange.h"
+#include "sim/holder_trace_path.h"
 #include "sim/lyntosim_cli.h"
 
 namespace lyntosim {
@@ -267,9 +268,14 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
     }
   }
 
+  // Several holders each record their own trace, in a file of their own.
+  const bool tracePerHolder =
+      request.command == Command::kTrace && !request.tracePath.empty() && holders.size() > 1;
   std::vector<ControlReply> replies;
   for (const auto& holder : holders) {
-    auto answer = RunExchange(*holder, request, timeoutMs);
+    ControlRequest own = request;
+    if (tracePerHolder) own.tracePath = TracePathForHolder(request.tracePath, holder->processId);
+    auto answer = RunExchange(*holder, own, timeoutMs);
     if (auto* failure = std::get_if<Failure>(&answer)) {
       return Fail(failure->error, failure->message, std::move(replies));
     }

@@ -33,7 +33,8 @@ struct ClientResult {
 // queue (see EventsRequestWouldQueue): when it would not fit in one of them,
 // none is sent it, so all holders stay in one state. timeoutMs applies to
 // each exchange with each holder; a request not yet taken when it runs out
-// is withdrawn and never carried out.
+// is withdrawn and never carried out. With several holders, a trace request
+// gives each its own file (see holder_trace_path.h).
 ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest& request,
                                 std::uint32_t timeoutMs = 5000);
 

@@ -1,5 +1,6 @@
 #include "sim/lyntosim_cli.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -149,7 +150,9 @@ std::string HelpText() {
          "\n"
          "Every program holding the library on the channel simulates the one adapter:\n"
          "plug, unplug and burst change it in each of them, fail applies to each one's\n"
-         "own calls, and status shows each one.\n"
+         "own calls, and status shows each one. trace FILE records each one's transfers:\n"
+         "with several programs, each in FILE with its process id before the extension\n"
+         "(trace.vcd: trace.1234.vcd, trace.5678.vcd).\n"
          "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
          "did not answer, 3 the trace could not be started (in at least one program),\n"
@@ -160,8 +163,9 @@ std::string HelpText() {
 
 namespace {
 
-// The line saying what the request did.
-std::string ActionLine(const ControlRequest& request, const ControlReply& reply) {
+// The line saying what the request did, as the programs' replies tell.
+std::string ActionLine(const ControlRequest& request, std::span<const ControlReply> replies) {
+  const ControlReply& reply = replies.front();
   std::string out;
   switch (request.command) {
     case Command::kStatus:
@@ -179,15 +183,22 @@ std::string ActionLine(const ControlRequest& request, const ControlReply& reply)
                                       function + " will fail.\n";
       break;
     }
-    case Command::kTrace:
+    case Command::kTrace: {
+      const auto started = std::ranges::count_if(
+          replies, [](const ControlReply& r) { return r.status.trace.active; });
       if (request.tracePath.empty()) {
         out += "Trace stopped.\n";
-      } else if (reply.status.trace.active) {
-        out += "Recording transfers.\n";
-      } else {
+      } else if (started == 0) {
         out += "The trace could not be started.\n";
+      } else if (replies.size() == 1) {
+        out += "Recording transfers.\n";
+      } else if (static_cast<std::size_t>(started) == replies.size()) {
+        out += "Recording transfers, each program in a file of its own.\n";
+      } else {
+        out += "The trace could not be started in every program; see their trace lines.\n";
       }
       break;
+    }
     case Command::kBurst:
       out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
       break;
@@ -228,12 +239,12 @@ std::string StatusBlock(const ControlReply& reply) {
 }  // namespace
 
 std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
-  return ActionLine(request, reply) + StatusBlock(reply);
+  return ActionLine(request, std::span<const ControlReply>(&reply, 1)) + StatusBlock(reply);
 }
 
 std::string FormatReplies(const ControlRequest& request, std::span<const ControlReply> replies) {
   if (replies.empty()) return {};
-  std::string out = ActionLine(request, replies.front());
+  std::string out = ActionLine(request, replies);
   for (std::size_t i = 0; i < replies.size(); ++i) {
     if (i > 0) out += "\n";
     out += StatusBlock(replies[i]);

@@ -9,6 +9,7 @@
 
 #include "sim/control_channel.h"
 #include "sim/control_client.h"
+#include "sim/holder_trace_path.h"
 #include "sim/lyntosim_cli.h"
 #include "sim/utf16_text.h"
 
@@ -56,9 +57,9 @@ int wmain(int argc, wchar_t** argv) {
   std::u16string& tracePath = command.request->tracePath;
   if (!tracePath.empty()) {
     tracePath = FullPath(tracePath);
-    if (tracePath.size() > lyntosim::kMaxTracePath) {
+    if (tracePath.size() > lyntosim::kMaxTraceRequestPath) {
       std::fprintf(stderr, "lyntosim: The trace file's full path is longer than %u characters.\n",
-                   static_cast<unsigned>(lyntosim::kMaxTracePath));
+                   static_cast<unsigned>(lyntosim::kMaxTraceRequestPath));
       return kExitUsage;
     }
   }

@@ -140,6 +140,46 @@ TEST(Cli, ReportOfSeveralPrograms) {
             FormatReply({Command::kStatus}, first));
 }
 
+// Each program names its own file; the first line sums up how the start went.
+TEST(Cli, TraceOfSeveralPrograms) {
+  struct Case {
+    bool firstStarted, secondStarted;
+    const char* action;
+  };
+  const Case cases[] = {
+      {true, true, "Recording transfers, each program in a file of its own.\n"},
+      {true, false, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, true, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, false, "The trace could not be started.\n"},
+  };
+  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
+  start.tracePath = u"C:\\t.vcd";
+  for (const Case& c : cases) {
+    ControlReply first, second;
+    first.status.processId = 10;
+    first.status.trace = {c.firstStarted, u"C:\\t.10.vcd", 0, 2'000'000,
+                          c.firstStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    second.status.processId = 20;
+    second.status.trace = {c.secondStarted, u"C:\\t.20.vcd", 0, 2'000'000,
+                           c.secondStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    const ControlReply replies[] = {first, second};
+    const std::string text = FormatReplies(start, replies);
+    EXPECT_EQ(text.find(c.action), 0u) << text;
+    const std::size_t firstBlock = text.find("process: 10\n");
+    const std::size_t firstTrace = text.find("trace: ", firstBlock);
+    const std::size_t secondBlock = text.find("process: 20\n");
+    const std::size_t secondTrace = text.find("trace: ", secondBlock);
+    ASSERT_LT(firstTrace, secondBlock) << text;
+    ASSERT_NE(secondTrace, std::string::npos) << text;
+    EXPECT_NE(text.find("t.10.vcd", firstTrace), std::string::npos);
+    EXPECT_LT(text.find("t.10.vcd", firstTrace), secondBlock) << text;
+    EXPECT_NE(text.find("t.20.vcd", secondTrace), std::string::npos) << text;
+  }
+  ControlRequest stop{Command::kTrace, FaultCall::kOpen, 0};
+  const ControlReply stopped[] = {ControlReply{}, ControlReply{}};
+  EXPECT_EQ(FormatReplies(stop, stopped).find("Trace stopped.\nprocess: 0\n"), 0u);
+}
+
 TEST(Cli, RefusalIsOneLineWithThePendingCount) {
   StatusReport status;
   status.processId = 1234;
