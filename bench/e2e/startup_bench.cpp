@@ -1,6 +1,8 @@
-// Start-up of spidemo.exe under wine, from CreateProcess to its window shown,
-// beside a minimal one-window Win32 program (e2e_minimal_window.exe) started
-// the same way from the same folder, in turns, in one run.
+// Start-up of spidemo.exe under wine, from CreateProcess to its window ready
+// (shown, every window of it painted, and answering a sent message), beside a
+// minimal one-window Win32 program (e2e_minimal_window.exe) started the same
+// way from the same folder, in turns, in one run. The time to the window
+// merely becoming visible is printed as well.
 //
 // Usage: e2e_startup_bench [runs]   (runs of each program, default 11)
 #include <windows.h>
@@ -28,10 +30,30 @@ struct Program {
   std::wstring className;
 };
 
-// Milliseconds from just before CreateProcess until the window is visible;
-// the program is then closed. nullopt if it never showed its window.
-std::optional<double> TimeToWindow(const Program& program, const std::wstring& folder,
-                                   const std::vector<EnvironmentSetting>& environment) {
+struct StartupTimes {
+  double shown = 0;  // ms to the window being visible
+  double ready = 0;  // ms to visible, painted and answering
+};
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(child);
+  return TRUE;
+}
+
+// No window of the tree has anything left to paint.
+bool Painted(HWND window) {
+  std::vector<HWND> tree = {window};
+  EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&tree));
+  for (HWND hwnd : tree) {
+    if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+  }
+  return true;
+}
+
+// Times from just before CreateProcess; the program is then closed. nullopt
+// if it never got ready.
+std::optional<StartupTimes> TimeToReady(const Program& program, const std::wstring& folder,
+                                        const std::vector<EnvironmentSetting>& environment) {
   const double start = NowMicroseconds();
   auto child = ChildProcess::Start(program.exe, L"", folder, environment);
   if (!child) return std::nullopt;
@@ -45,9 +67,21 @@ std::optional<double> TimeToWindow(const Program& program, const std::wstring& f
       kLivenessTimeoutMs, 1);
   const double shownAt = NowMicroseconds();
   if (!shown) return std::nullopt;
+  // An answered message first: the window's thread is in its message loop,
+  // past the start-up; then nothing may be left to paint.
+  const bool ready = WaitUntil(
+      [&] {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored) !=
+                   0 &&
+               Painted(window);
+      },
+      kLivenessTimeoutMs, 1);
+  const double readyAt = NowMicroseconds();
+  if (!ready) return std::nullopt;
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (!child->WaitForExit(kLivenessTimeoutMs)) return std::nullopt;
-  return (shownAt - start) / 1000;
+  return StartupTimes{(shownAt - start) / 1000, (readyAt - start) / 1000};
 }
 
 }  // namespace
@@ -77,23 +111,30 @@ int wmain(int argc, wchar_t** argv) {
 
   // One start of each first, not counted: the first start in a wine
   // session maps libraries the later ones find ready.
-  std::vector<double> samples[2];
+  std::vector<double> shown[2];
+  std::vector<double> ready[2];
   for (int run = -1; run < runs; ++run) {
     for (int p = 0; p < 2; ++p) {
-      const auto ms = TimeToWindow(programs[p], folder->Path(), environment);
-      if (!ms) {
-        std::fprintf(stderr, "%s did not show its window\n", programs[p].label);
+      const auto times = TimeToReady(programs[p], folder->Path(), environment);
+      if (!times) {
+        std::fprintf(stderr, "%s did not get ready\n", programs[p].label);
         return 1;
       }
-      if (run >= 0) samples[p].push_back(*ms);
+      if (run >= 0) {
+        shown[p].push_back(times->shown);
+        ready[p].push_back(times->ready);
+      }
     }
   }
-  std::printf("Start-up, CreateProcess to window shown, under wine:\n");
-  const SampleStats app = Summarise(samples[0]);
-  const SampleStats minimal = Summarise(samples[1]);
-  PrintStats(programs[0].label, app, samples[0].size(), "ms");
-  PrintStats(programs[1].label, minimal, samples[1].size(), "ms");
-  std::printf("ratio of medians (spidemo.exe / minimal window): %.2f (target 1.5 or less)\n",
+  std::printf("Start-up under wine, CreateProcess to window ready (shown, painted, answering):\n");
+  const SampleStats app = Summarise(ready[0]);
+  const SampleStats minimal = Summarise(ready[1]);
+  PrintStats(programs[0].label, app, ready[0].size(), "ms");
+  PrintStats(programs[1].label, minimal, ready[1].size(), "ms");
+  std::printf("ratio of medians (spidemo.exe / minimal window): %.2f (target 1.3 or less)\n",
               app.median / minimal.median);
+  std::printf("CreateProcess to window shown (not yet painted):\n");
+  PrintStats(programs[0].label, Summarise(shown[0]), shown[0].size(), "ms");
+  PrintStats(programs[1].label, Summarise(shown[1]), shown[1].size(), "ms");
   return 0;
 }

@@ -5,15 +5,9 @@
 #include <string>
 
 #include "device/bind_exports_win32.h"
+#include "tests/e2e_driver/scratch_folder.h"
 
 namespace {
-
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 class LoadedModule {
  public:
@@ -35,7 +29,7 @@ bool Empty(const lyntox::Api& api) {
 }
 
 TEST(BindExportsTest, CompleteLibraryFillsEverySlotWithItsOwnFunction) {
-  LoadedModule dll(ProgramFolder() + L"LYNTOX.DLL");
+  LoadedModule dll(spidemo::e2e::ProgramFolder() + L"\\LYNTOX.DLL");
   ASSERT_NE(dll.get(), nullptr);
   lyntox::Api api;
   EXPECT_EQ(lyntox::BindExports(dll.get(), api), nullptr);
@@ -55,8 +49,8 @@ TEST(BindExportsTest, LibraryLackingAFunctionNamesItAndBindsNothing) {
                               "LYNTO_SetStream", "LYNTO_StreamSPI4"}) {
     SCOPED_TRACE(missing);
     const std::string name(missing);
-    LoadedModule dll(ProgramFolder() + L"e2e\\without_" + std::wstring(name.begin(), name.end()) +
-                     L"\\LYNTOX.DLL");
+    LoadedModule dll(spidemo::e2e::ProgramFolder() + L"\\e2e\\without_" +
+                     std::wstring(name.begin(), name.end()) + L"\\LYNTOX.DLL");
     ASSERT_NE(dll.get(), nullptr);
     lyntox::Api api;
     const char* reported = lyntox::BindExports(dll.get(), api);

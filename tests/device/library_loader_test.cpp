@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/library_loader_win32.h"
+#include "tests/e2e_driver/scratch_folder.h"
 
 namespace spidemo {
 namespace {
@@ -39,13 +40,6 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
 std::wstring SystemFolder() {
   wchar_t path[MAX_PATH] = {};
   const UINT n = GetSystemDirectoryW(path, MAX_PATH);
@@ -68,7 +62,7 @@ TEST_F(LibraryLoaderTest, FlagsRefusedLoadsFromTheProgramFolderByFullPath) {
   EXPECT_EQ(attempts[0].fileName, L"LYNTOX.DLL");
   EXPECT_EQ(attempts[0].flags,
             DWORD{LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32});
-  EXPECT_EQ(Lower(attempts[1].fileName), Lower(ProgramFolder() + L"LYNTOX.DLL"));
+  EXPECT_EQ(Lower(attempts[1].fileName), Lower(e2e::ProgramFolder() + L"\\LYNTOX.DLL"));
   EXPECT_EQ(attempts[1].flags, DWORD{LOAD_WITH_ALTERED_SEARCH_PATH});
 }
 

@@ -7,20 +7,14 @@
 #include <string>
 
 #include "tests/e2e_driver/child_process.h"
+#include "tests/e2e_driver/scratch_folder.h"
 
 namespace spidemo::e2e {
 namespace {
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
 TEST(TestLifetimeTest, ProgramsOfADeadTestEndWithIt) {
   const ToolRun run =
-      RunTool(ProgramFolder() + L"e2e_orphan_probe.exe", L"", ProgramFolder(), {}, 60000);
+      RunTool(ProgramFolder() + L"\\e2e_orphan_probe.exe", L"", ProgramFolder(), {}, 60000);
   ASSERT_TRUE(run.finished) << run.output;
   ASSERT_EQ(run.exitCode, 3u) << run.output;
   unsigned long pid = 0;

@@ -17,13 +17,16 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 
 // Every program a test starts lives in this job, which ends them all when
 // the test process ends, however it ends: a test that dies must not leave a
-// program holding ctest's output open.
+// program holding ctest's output open. Only those programs: what they start in
+// turn (wine starts its desktop process from the first window program of a
+// session) stays out of the job and outlives the test.
 HANDLE ChildrenJob() {
   static const HANDLE job = [] {
     HANDLE created = CreateJobObjectW(nullptr, nullptr);
     if (created != nullptr) {
       JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      limits.BasicLimitInformation.LimitFlags =
+          JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
       SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
     }
     return created;
