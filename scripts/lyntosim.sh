@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the simulated adapter's control tool against a spidemo.exe started by
-# ./run.sh: lyntosim.sh plug | unplug | status | fail <call> [N] | trace FILE|off | --help
+# ./run.sh (every program on the channel, see README):
+#   lyntosim.sh plug | unplug | status | fail <call> [N] | burst N | trace FILE|off | --help
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 source "$root/scripts/sim-settings.sh"

@@ -33,7 +33,13 @@ std::optional<ChannelNames> ChannelNamesFromEnvironment() {
   const auto base = ChannelBaseName(ReadEnvironment(kChannelVariable));
   if (!base) return std::nullopt;
   const std::wstring name = L"Local\\" + Widen(*base);
-  return ChannelNames{name, name + L".request", name + L".reply", name + L".lock"};
+  // ':' cannot occur in a suffix, so no channel's names meet another's.
+  return ChannelNames{name, name + L":lock"};
+}
+
+HolderNames ChannelNames::Holder(std::uint32_t processId) const {
+  const std::wstring name = directory + L":" + std::to_wstring(processId);
+  return HolderNames{name, name + L":request", name + L":reply"};
 }
 
 }  // namespace lyntosim

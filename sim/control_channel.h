@@ -1,8 +1,9 @@
 // Win32 side of the control channel shared by the library and lyntosim:
-// the names of the section, events and mutex, and reading settings from the
-// environment.
+// the names of the sections, events and mutex (see control_protocol.h), and
+// reading settings from the environment.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,11 +13,18 @@ namespace lyntosim {
 // nullopt when unset.
 std::optional<std::string> ReadEnvironment(const char* name);
 
-struct ChannelNames {
+// One holder's block and events.
+struct HolderNames {
   std::wstring section;
   std::wstring requestEvent;
   std::wstring replyEvent;
+};
+
+struct ChannelNames {
+  std::wstring directory;
   std::wstring lock;
+
+  HolderNames Holder(std::uint32_t processId) const;
 };
 
 // The names for this process's LYNTOX_SIM_CHANNEL; nullopt when its value is

@@ -87,6 +87,7 @@ RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence) {
   raw.status.notifyRegistered = reply.status.notify.registered;
   raw.status.eventsPending = reply.status.notify.pending;
   raw.status.eventsDelivered = reply.status.notify.delivered;
+  raw.status.eventsFailed = reply.status.notify.failed;
   std::copy(a.failuresPending.begin(), a.failuresPending.end(), raw.status.failuresPending);
   const TraceStatus& t = reply.status.trace;
   raw.status.traceActive = t.active;
@@ -100,7 +101,7 @@ RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence) {
 
 std::optional<ControlReply> DecodeReply(const RawReply& raw) {
   const RawStatus& s = raw.status;
-  if (raw.result > static_cast<std::uint32_t>(ReplyResult::kBadRequest)) return std::nullopt;
+  if (raw.result > static_cast<std::uint32_t>(ReplyResult::kFailed)) return std::nullopt;
   if (s.target > static_cast<std::uint32_t>(TargetKind::kNone)) return std::nullopt;
   const auto plugged = DecodeFlag(s.plugged);
   const auto open = DecodeFlag(s.open);
@@ -131,7 +132,9 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
     if (s.failuresPending[i] > kMaxCount) return std::nullopt;
     a.failuresPending[i] = s.failuresPending[i];
   }
-  reply.status.notify = NotifyDispatcher::Stats{*registered, s.eventsPending, s.eventsDelivered};
+  if (s.eventsPending > kMaxPendingEvents) return std::nullopt;
+  reply.status.notify =
+      NotifyDispatcher::Stats{*registered, s.eventsPending, s.eventsDelivered, s.eventsFailed};
   TraceStatus& t = reply.status.trace;
   t.active = *traceActive;
   t.transfers = s.traceTransfers;
@@ -139,6 +142,24 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
   t.error = static_cast<TraceError>(s.traceError);
   t.path = ReadPath(s.tracePath, s.tracePathLength);
   return reply;
+}
+
+std::uint32_t EventsRequestWouldQueue(const ControlRequest& request, const AdapterStatus& adapter,
+                                      const NotifyDispatcher::Stats& notify) {
+  if (!notify.registered) return 0;
+  switch (request.command) {
+    case Command::kPlug:
+      return adapter.plugged ? 0 : 1;
+    case Command::kUnplug:
+      return adapter.plugged ? 1 : 0;
+    case Command::kBurst:
+      return request.count;
+    case Command::kStatus:
+    case Command::kFail:
+    case Command::kTrace:
+      break;
+  }
+  return 0;
 }
 
 std::optional<std::string> ChannelBaseName(std::optional<std::string_view> suffix) {

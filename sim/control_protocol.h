@@ -1,17 +1,22 @@
-// What lyntosim.exe and the library say to each other through the shared
-// memory section, and how each side checks what it reads there.
+// What lyntosim.exe and the library say to each other through shared
+// memory, and how each side checks what it reads there.
 //
-// Named objects, all in the session's Local\ namespace, <base> being
-// "spidemo.lyntosim" or "spidemo.lyntosim.<suffix>" with the suffix from
-// LYNTOX_SIM_CHANNEL:
-//   <base>          the section holding one ControlBlock, created by the library
-//   <base>.request  auto-reset event: the tool has written a request
-//   <base>.reply    auto-reset event: the library has written the reply
-//   <base>.lock     mutex the tool holds for one request/reply round
+// Every program that holds the library on a channel simulates the same
+// adapter, so lyntosim talks to each of them. Named objects, all in the
+// session's Local\ namespace, <base> being "spidemo.lyntosim" or
+// "spidemo.lyntosim.<suffix>" with the suffix from LYNTOX_SIM_CHANNEL:
+//   <base>                the channel: a ChannelDirectory listing the holders
+//   <base>:lock           mutex held by a lyntosim for one round over all
+//                         holders, and by a holder while it joins
+//   <base>:<pid>          one holder's ControlBlock, created by that process
+//   <base>:<pid>:request  auto-reset event: a request was posted there
+//   <base>:<pid>:reply    auto-reset event: the holder has answered
+// (':' never occurs in a suffix, so one channel's names never meet another's.)
 // Either side may be any process in the session, so neither trusts the
-// block: each copies out what it needs and validates every field.
+// memory: each copies out what it needs and validates every field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,8 +29,10 @@
 namespace lyntosim {
 
 inline constexpr char kChannelVariable[] = "LYNTOX_SIM_CHANNEL";
-inline constexpr std::uint32_t kControlMagic = 0x4D53594C;  // "LYSM"
+inline constexpr std::uint32_t kControlMagic = 0x4D53594C;    // "LYSM"
+inline constexpr std::uint32_t kDirectoryMagic = 0x4453594C;  // "LYSD"
 inline constexpr std::uint32_t kControlVersion = 2;
+inline constexpr std::size_t kMaxHolders = 16;
 inline constexpr std::uint32_t kMaxCount = 1'000'000;  // for fail N and burst N
 // UTF-16 code units of a trace file's full path.
 inline constexpr std::uint32_t kMaxTracePath = 1024;
@@ -39,7 +46,12 @@ struct ControlRequest {
   std::u16string tracePath{};         // kTrace: the file, a full path; empty: stop
 };
 
-enum class ReplyResult : std::uint32_t { kOk = 0, kBadRequest = 1 };
+enum class ReplyResult : std::uint32_t {
+  kOk = 0,
+  kBadRequest = 1,
+  kQueueFull = 2,  // refused: the events would not fit beside those still pending
+  kFailed = 3,     // the library could not carry it out (e.g. out of memory)
+};
 
 struct StatusReport {
   std::uint32_t processId = 0;
@@ -77,6 +89,7 @@ struct RawStatus {
   std::uint32_t eventsPending;
   std::uint32_t eventsDelivered;
   std::uint32_t failuresPending[kFaultCallCount];
+  std::uint32_t eventsFailed;
   std::uint32_t traceActive;
   std::uint32_t traceTransfers;
   std::uint32_t traceSckHz;
@@ -86,17 +99,33 @@ struct RawStatus {
 };
 
 struct RawReply {
-  std::uint32_t sequence;  // the request's, written last
+  std::uint32_t sequence;  // the request's, echoed
   std::uint32_t result;
   std::uint32_t changes;
   RawStatus status;
 };
 
+// One holder's end of the channel. exchange says whose turn it is (see
+// control_exchange.h); request and reply carry its sequence number.
 struct ControlBlock {
   std::uint32_t magic;
   std::uint32_t version;
+  std::uint32_t exchange;
   RawRequest request;
   RawReply reply;
+};
+
+// Values of ChannelDirectory::adapterState.
+inline constexpr std::uint32_t kAdapterStateUnknown = 0;
+inline constexpr std::uint32_t kAdapterStateUnplugged = 1;
+inline constexpr std::uint32_t kAdapterStatePlugged = 2;
+
+struct ChannelDirectory {
+  std::uint32_t magic;
+  std::uint32_t version;
+  // The one adapter's plug state, so that a program joining late starts in it.
+  std::uint32_t adapterState;
+  std::uint32_t holders[kMaxHolders];  // process ids; 0 = free slot
 };
 
 RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence);
@@ -105,6 +134,12 @@ std::optional<ControlRequest> DecodeRequest(const RawRequest& raw);
 
 RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence);
 std::optional<ControlReply> DecodeReply(const RawReply& raw);
+
+// How many events request would queue in a holder whose adapter is in
+// state adapter and whose notification state is notify: each arrival and
+// removal is one, and without a routine they are dropped, not queued.
+std::uint32_t EventsRequestWouldQueue(const ControlRequest& request, const AdapterStatus& adapter,
+                                      const NotifyDispatcher::Stats& notify);
 
 // The base name of the named objects for a LYNTOX_SIM_CHANNEL value (nullopt
 // or empty: the default). A suffix may hold 1 to 64 letters, digits, '.', '-'

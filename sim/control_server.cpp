@@ -3,100 +3,218 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstddef>
-#include <cstring>
+
+#include "sim/control_exchange.h"
 
 namespace lyntosim {
 
 namespace {
 
 constexpr DWORD kRetryMs = 250;
+// The program's first library call waits at most this long for a lyntosim
+// round to end before it leaves the joining to the thread.
+constexpr DWORD kFirstJoinWaitMs = 100;
 
 struct Server {
   SimLibrary& library;
   ChannelNames names;
+  std::uint32_t processId = GetCurrentProcessId();
   HANDLE section = nullptr;
   ControlBlock* block = nullptr;
   HANDLE requestEvent = nullptr;
   HANDLE replyEvent = nullptr;
+  HANDLE directorySection = nullptr;
+  ChannelDirectory* directory = nullptr;
+  HANDLE lock = nullptr;
+  bool joined = false;
 };
 
-void Release(Server& s) {
-  if (s.block) UnmapViewOfFile(s.block);
-  for (HANDLE h : {s.section, s.requestEvent, s.replyEvent}) {
-    if (h) CloseHandle(h);
-  }
-  s.block = nullptr;
-  s.section = s.requestEvent = s.replyEvent = nullptr;
+std::atomic_ref<std::uint32_t> Field(std::uint32_t& field) {
+  return std::atomic_ref<std::uint32_t>(field);
 }
 
-// Creates the channel; false while some other process owns the name.
-bool Claim(Server& s) {
-  s.section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                 sizeof(ControlBlock), s.names.section.c_str());
-  if (!s.section) return false;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    Release(s);
+// This process's block and events; they never go away again.
+bool CreateBlock(Server& s) {
+  if (s.block) return true;
+  const HolderNames own = s.names.Holder(s.processId);
+  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(ControlBlock), own.section.c_str());
+  if (!section) return false;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {  // not ours to trust
+    CloseHandle(section);
     return false;
   }
-  s.block = static_cast<ControlBlock*>(
-      MapViewOfFile(s.section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ControlBlock)));
-  s.requestEvent = CreateEventW(nullptr, FALSE, FALSE, s.names.requestEvent.c_str());
-  s.replyEvent = CreateEventW(nullptr, FALSE, FALSE, s.names.replyEvent.c_str());
-  if (!s.block || !s.requestEvent || !s.replyEvent) {
-    Release(s);
+  auto* block = static_cast<ControlBlock*>(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ControlBlock)));
+  HANDLE requestEvent = CreateEventW(nullptr, FALSE, FALSE, own.requestEvent.c_str());
+  HANDLE replyEvent = CreateEventW(nullptr, FALSE, FALSE, own.replyEvent.c_str());
+  if (!block || !requestEvent || !replyEvent) {
+    if (block) UnmapViewOfFile(block);
+    for (HANDLE h : {section, requestEvent, replyEvent}) {
+      if (h) CloseHandle(h);
+    }
     return false;
   }
-  s.block->version = kControlVersion;
-  std::atomic_ref<std::uint32_t>(s.block->magic).store(kControlMagic, std::memory_order_release);
+  Field(block->version).store(kControlVersion, std::memory_order_relaxed);
+  Field(block->magic).store(kControlMagic, std::memory_order_release);
+  s.section = section;
+  s.block = block;
+  s.requestEvent = requestEvent;
+  s.replyEvent = replyEvent;
   return true;
 }
 
-void Answer(Server& s) {
-  // One copy of the request, taken before looking at any of it.
-  RawRequest raw;
-  std::memcpy(&raw, &s.block->request, sizeof raw);
-  const auto request = DecodeRequest(raw);
-  ControlReply reply;
-  if (request) {
-    reply = s.library.Handle(*request);
-  } else {
-    reply.result = ReplyResult::kBadRequest;
-    reply.status = s.library.Status();
+// The channel's directory, created by whichever holder comes first.
+bool OpenDirectory(Server& s) {
+  if (s.directory) return true;
+  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(ChannelDirectory), s.names.directory.c_str());
+  if (!section) return false;
+  auto* directory = static_cast<ChannelDirectory*>(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ChannelDirectory)));
+  HANDLE lock = directory ? CreateMutexW(nullptr, FALSE, s.names.lock.c_str()) : nullptr;
+  bool ours = false;
+  if (directory && lock) {
+    // Every holder writes the same version; the magic goes last, once.
+    Field(directory->version).store(kControlVersion, std::memory_order_relaxed);
+    std::uint32_t none = 0;
+    Field(directory->magic)
+        .compare_exchange_strong(none, kDirectoryMagic, std::memory_order_acq_rel);
+    ours = Field(directory->magic).load(std::memory_order_acquire) == kDirectoryMagic &&
+           Field(directory->version).load(std::memory_order_relaxed) == kControlVersion;
   }
-  reply.status.processId = GetCurrentProcessId();
-  const RawReply out = EncodeReply(reply, raw.sequence);
-  // Everything but the sequence first; the sequence tells the tool it is done.
-  constexpr std::size_t kSkip = sizeof out.sequence;
-  std::memcpy(reinterpret_cast<char*>(&s.block->reply) + kSkip,
-              reinterpret_cast<const char*>(&out) + kSkip, sizeof out - kSkip);
-  std::atomic_ref<std::uint32_t>(s.block->reply.sequence)
-      .store(out.sequence, std::memory_order_release);
-  SetEvent(s.replyEvent);
+  if (!ours) {
+    if (directory) UnmapViewOfFile(directory);
+    if (lock) CloseHandle(lock);
+    CloseHandle(section);
+    return false;
+  }
+  s.directorySection = section;
+  s.directory = directory;
+  s.lock = lock;
+  return true;
 }
 
-DWORD WINAPI Serve(void* param) {
-  Server& s = *static_cast<Server*>(param);
-  while (!Claim(s)) Sleep(kRetryMs);
+// A listed holder is alive while its block exists: the system removes it
+// when the process ends.
+bool HolderAlive(const Server& s, std::uint32_t processId) {
+  HANDLE section =
+      OpenFileMappingW(FILE_MAP_READ, FALSE, s.names.Holder(processId).section.c_str());
+  if (!section) return false;
+  CloseHandle(section);
+  return true;
+}
+
+bool ClaimSlot(Server& s) {
+  for (std::uint32_t& slot : s.directory->holders) {
+    std::uint32_t listed = Field(slot).load(std::memory_order_acquire);
+    if (listed == s.processId) return true;
+  }
+  for (std::uint32_t& slot : s.directory->holders) {
+    std::uint32_t listed = Field(slot).load(std::memory_order_acquire);
+    if (listed != 0 && HolderAlive(s, listed)) continue;
+    if (Field(slot).compare_exchange_strong(listed, s.processId, std::memory_order_acq_rel)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PublishPlugged(Server& s, bool plugged) {
+  Field(s.directory->adapterState)
+      .store(plugged ? kAdapterStatePlugged : kAdapterStateUnplugged, std::memory_order_release);
+}
+
+// Takes over the plug state of the adapter the others on the channel
+// simulate, or sets it when this is the first holder.
+void AdoptPlugState(Server& s) {
+  const bool plugged = s.library.Status().adapter.plugged;
+  std::uint32_t state = kAdapterStateUnknown;
+  if (Field(s.directory->adapterState)
+          .compare_exchange_strong(state, plugged ? kAdapterStatePlugged : kAdapterStateUnplugged,
+                                   std::memory_order_acq_rel)) {
+    return;
+  }
+  if (state != kAdapterStatePlugged && state != kAdapterStateUnplugged) {
+    PublishPlugged(s, plugged);  // nonsense there: ours is as good as any
+    return;
+  }
+  const bool channelPlugged = state == kAdapterStatePlugged;
+  if (channelPlugged != plugged) {
+    s.library.Handle(ControlRequest{channelPlugged ? Command::kPlug : Command::kUnplug});
+  }
+}
+
+// Lists this process on the channel, under the channel's lock so that no
+// lyntosim round changes the plug state meanwhile.
+bool Join(Server& s, DWORD lockWaitMs) {
+  if (s.joined) return true;
+  if (!CreateBlock(s) || !OpenDirectory(s)) return false;
+  const DWORD waited = WaitForSingleObject(s.lock, lockWaitMs);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
+  bool joined = false;
+  try {
+    joined = ClaimSlot(s);
+    if (joined) AdoptPlugState(s);
+  } catch (...) {
+    joined = false;
+  }
+  ReleaseMutex(s.lock);
+  s.joined = joined;
+  return joined;
+}
+
+void AnswerRequests(Server& s) {
+  const RequestHandler handle = [&s](const ControlRequest& request) {
+    ControlReply reply = s.library.Handle(request);
+    reply.status.processId = s.processId;
+    PublishPlugged(s, reply.status.adapter.plugged);
+    return reply;
+  };
+  const StatusReader status = [&s] {
+    StatusReport report = s.library.Status();
+    report.processId = s.processId;
+    return report;
+  };
   for (;;) {
     if (WaitForSingleObject(s.requestEvent, INFINITE) != WAIT_OBJECT_0) {
       Sleep(kRetryMs);
       continue;
     }
-    Answer(s);
+    if (AnswerPosted(*s.block, handle, status)) SetEvent(s.replyEvent);
+  }
+}
+
+DWORD WINAPI Serve(void* param) {
+  Server& s = *static_cast<Server*>(param);
+  // Nothing may leave this thread: an exception here would end the program.
+  for (;;) {
+    try {
+      while (!Join(s, kRetryMs)) Sleep(kRetryMs);
+      AnswerRequests(s);
+    } catch (...) {
+      Sleep(kRetryMs);
+    }
   }
 }
 
 }  // namespace
 
 void StartControlServer(SimLibrary& library, const ChannelNames& names) {
-  // Lives as long as the thread, i.e. until the process ends.
-  auto* server = new Server{library, names};
-  HANDLE thread = CreateThread(nullptr, 0, Serve, server, 0, nullptr);
-  if (thread) {
-    CloseHandle(thread);
-  } else {
-    delete server;
+  try {
+    // Lives as long as the thread, i.e. until the process ends.
+    auto* server = new Server{library, names};
+    // Joined at once where possible, so the program's first call already
+    // sees the channel's plug state.
+    Join(*server, kFirstJoinWaitMs);
+    HANDLE thread = CreateThread(nullptr, 0, Serve, server, 0, nullptr);
+    if (thread) {
+      CloseHandle(thread);
+    } else {
+      delete server;
+    }
+  } catch (...) {
+    // Without its channel the library still works; lyntosim cannot reach it.
   }
 }
 

@@ -6,10 +6,13 @@
 
 namespace lyntosim {
 
-// Starts the thread, which runs until the process ends; library must live as
-// long. Only one process in the session can own a channel name: while
-// another one holds it, the thread retries every quarter of a second, so
-// this process becomes controllable once the other lets the name go.
+// Joins the channel, as one of the programs holding the library there, and
+// starts the thread that answers lyntosim; library must live until the
+// process ends, as the thread does. A program joining a channel that others
+// hold already takes over the adapter's plug state from them: it is one
+// adapter. When the channel cannot be joined at once (lyntosim is busy with
+// it, or a foreign object has its name), the thread keeps trying every
+// quarter of a second. Never throws.
 void StartControlServer(SimLibrary& library, const ChannelNames& names);
 
 }  // namespace lyntosim

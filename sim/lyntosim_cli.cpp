@@ -1,5 +1,6 @@
 #include "sim/lyntosim_cli.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -147,13 +148,25 @@ std::string HelpText() {
          "LYNTOX_SIM_CHANNEL set (letters, digits, '.', '-', '_'), the program and lyntosim\n"
          "use the channel of that name instead of the default one.\n"
          "\n"
+         "Every program holding the library on the channel simulates the one adapter:\n"
+         "plug, unplug and burst change it in each of them, fail applies to each one's\n"
+         "own calls, and status shows each one. trace FILE records each one's transfers:\n"
+         "with several programs, each in FILE with its process id before the extension\n"
+         "(trace.vcd: trace.1234.vcd, trace.5678.vcd).\n"
+         "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
-         "did not answer, 3 the trace could not be started.\n";
+         "did not answer, 3 the trace could not be started (in at least one program),\n"
+         "4 refused: the events would not fit beside those still pending (at most " +
+         std::to_string(kMaxPendingEvents) +
+         "\nmay wait for the notification routine; nothing was changed).\n";
 }
 
-std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
+namespace {
+
+// The line saying what the request did, as the programs' replies tell.
+std::string ActionLine(const ControlRequest& request, std::span<const ControlReply> replies) {
+  const ControlReply& reply = replies.front();
   std::string out;
-  const AdapterStatus& a = reply.status.adapter;
   switch (request.command) {
     case Command::kStatus:
       break;
@@ -170,19 +183,32 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
                                       function + " will fail.\n";
       break;
     }
-    case Command::kTrace:
+    case Command::kTrace: {
+      const auto started = std::ranges::count_if(
+          replies, [](const ControlReply& r) { return r.status.trace.active; });
       if (request.tracePath.empty()) {
         out += "Trace stopped.\n";
-      } else if (reply.status.trace.active) {
-        out += "Recording transfers.\n";
-      } else {
+      } else if (started == 0) {
         out += "The trace could not be started.\n";
+      } else if (replies.size() == 1) {
+        out += "Recording transfers.\n";
+      } else if (static_cast<std::size_t>(started) == replies.size()) {
+        out += "Recording transfers, each program in a file of its own.\n";
+      } else {
+        out += "The trace could not be started in every program; see their trace lines.\n";
       }
       break;
+    }
     case Command::kBurst:
       out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
       break;
   }
+  return out;
+}
+
+std::string StatusBlock(const ControlReply& reply) {
+  std::string out;
+  const AdapterStatus& a = reply.status.adapter;
   const NotifyDispatcher::Stats& n = reply.status.notify;
   AppendLine(out, "process", std::to_string(reply.status.processId));
   AppendLine(out, "plugged", YesNo(a.plugged));
@@ -197,6 +223,7 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
   std::string notify = n.registered ? "registered, " : "none, ";
   notify.append(std::to_string(n.pending)).append(" events pending, ");
   notify.append(std::to_string(n.delivered)).append(" delivered");
+  if (n.failed != 0) notify.append(", ").append(std::to_string(n.failed)).append(" failed");
   AppendLine(out, "notify routine", notify);
   std::string failures;
   for (FaultCall call : kFaultCalls) {
@@ -207,6 +234,30 @@ std::string FormatReply(const ControlRequest& request, const ControlReply& reply
   AppendLine(out, "failures pending", failures);
   AppendLine(out, "trace", TraceLine(reply.status.trace));
   return out;
+}
+
+}  // namespace
+
+std::string FormatReply(const ControlRequest& request, const ControlReply& reply) {
+  return ActionLine(request, std::span<const ControlReply>(&reply, 1)) + StatusBlock(reply);
+}
+
+std::string FormatReplies(const ControlRequest& request, std::span<const ControlReply> replies) {
+  if (replies.empty()) return {};
+  std::string out = ActionLine(request, replies);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    if (i > 0) out += "\n";
+    out += StatusBlock(replies[i]);
+  }
+  return out;
+}
+
+std::string QueueFullMessage(const ControlRequest& request, const StatusReport& status) {
+  const std::uint32_t events = EventsRequestWouldQueue(request, status.adapter, status.notify);
+  return "Refused: " + std::to_string(status.notify.pending) +
+         " events are still pending in process " + std::to_string(status.processId) +
+         ", and this would add " + std::to_string(events) + " (at most " +
+         std::to_string(kMaxPendingEvents) + " may wait); nothing was changed.";
 }
 
 }  // namespace lyntosim

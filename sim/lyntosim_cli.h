@@ -24,4 +24,12 @@ std::string HelpText();
 // What the tool prints after the library answered request with reply.
 std::string FormatReply(const ControlRequest& request, const ControlReply& reply);
 
+// The same for every program holding the library on the channel: what was
+// done, once, then each one's status.
+std::string FormatReplies(const ControlRequest& request, std::span<const ControlReply> replies);
+
+// The one line saying why request was refused by the holder in status: its
+// events would not fit beside those still pending.
+std::string QueueFullMessage(const ControlRequest& request, const StatusReport& status);
+
 }  // namespace lyntosim

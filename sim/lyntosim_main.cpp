@@ -2,12 +2,14 @@
 // a running program that has LYNTOX.DLL loaded.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "sim/control_channel.h"
 #include "sim/control_client.h"
+#include "sim/holder_trace_path.h"
 #include "sim/lyntosim_cli.h"
 #include "sim/utf16_text.h"
 
@@ -16,8 +18,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitUnreachable = 2;
-
 constexpr int kExitTraceNotStarted = 3;
+constexpr int kExitRefused = 4;
 
 // As UTF-8: command words are ASCII, a trace file's name may be anything.
 std::string ToUtf8(const wchar_t* text) {
@@ -55,9 +57,9 @@ int wmain(int argc, wchar_t** argv) {
   std::u16string& tracePath = command.request->tracePath;
   if (!tracePath.empty()) {
     tracePath = FullPath(tracePath);
-    if (tracePath.size() > lyntosim::kMaxTracePath) {
+    if (tracePath.size() > lyntosim::kMaxTraceRequestPath) {
       std::fprintf(stderr, "lyntosim: The trace file's full path is longer than %u characters.\n",
-                   static_cast<unsigned>(lyntosim::kMaxTracePath));
+                   static_cast<unsigned>(lyntosim::kMaxTraceRequestPath));
       return kExitUsage;
     }
   }
@@ -70,9 +72,14 @@ int wmain(int argc, wchar_t** argv) {
   const lyntosim::ClientResult result = lyntosim::SendControlRequest(*names, *command.request);
   if (result.error != lyntosim::ClientError::kNone) {
     std::fprintf(stderr, "lyntosim: %s\n", result.message.c_str());
-    return kExitUnreachable;
+    return result.error == lyntosim::ClientError::kRefused ? kExitRefused : kExitUnreachable;
   }
-  std::fputs(lyntosim::FormatReply(*command.request, result.reply).c_str(), stdout);
-  if (!tracePath.empty() && !result.reply.status.trace.active) return kExitTraceNotStarted;
+  std::fputs(lyntosim::FormatReplies(*command.request, result.replies).c_str(), stdout);
+  const auto started = [](const lyntosim::ControlReply& reply) {
+    return reply.status.trace.active;
+  };
+  if (!tracePath.empty() && !std::ranges::all_of(result.replies, started)) {
+    return kExitTraceNotStarted;
+  }
   return kExitOk;
 }

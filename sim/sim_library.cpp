@@ -6,8 +6,10 @@
 
 namespace lyntosim {
 
-SimLibrary::SimLibrary(const SimConfig& config)
-    : adapter_(config.target, config.plugged), trace_(config.trace.sckHz) {
+SimLibrary::SimLibrary(const SimConfig& config, std::uint32_t eventCapacity)
+    : adapter_(config.target, config.plugged),
+      dispatcher_(eventCapacity),
+      trace_(config.trace.sckHz) {
   if (config.trace.file) trace_.Start(std::filesystem::path(*config.trace.file));
 }
 
@@ -31,7 +33,13 @@ bool SimLibrary::SetNotify(std::uint32_t index, NotifyDispatcher::Routine routin
     std::lock_guard lock(mutex_);
     if (!adapter_.AcceptNotifyRegistration(index)) return false;
   }
-  dispatcher_.Register(std::move(routine));
+  // This runs on the program's thread behind a C function: a thread that
+  // cannot be started is a failed call, not an exception.
+  try {
+    dispatcher_.Register(std::move(routine));
+  } catch (...) {
+    return false;
+  }
   return true;
 }
 
@@ -46,7 +54,14 @@ bool SimLibrary::Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint
   if (!trace_.Active() || length == 0 || buffer == nullptr) {
     return adapter_.Stream(index, chipSelect, length, buffer);
   }
-  sent_.assign(buffer, buffer + length);
+  // This runs on the program's thread behind a C function: a copy that
+  // cannot be made ends the trace, never the call.
+  try {
+    sent_.assign(buffer, buffer + length);
+  } catch (...) {
+    trace_.Abandon();
+    return adapter_.Stream(index, chipSelect, length, buffer);
+  }
   const BitOrder order = adapter_.Status().bitOrder;
   if (!adapter_.Stream(index, chipSelect, length, buffer)) return false;
   trace_.Record((chipSelect & kChipSelect0) != 0, order, sent_,
@@ -54,23 +69,35 @@ bool SimLibrary::Stream(std::uint32_t index, std::uint32_t chipSelect, std::uint
   return true;
 }
 
-void SimLibrary::SetPluggedLocked(bool plugged, std::uint32_t& changes) {
-  if (!adapter_.SetPlugged(plugged)) return;
+bool SimLibrary::SetPluggedLocked(bool plugged, std::uint32_t& changes) {
+  if (adapter_.Plugged() == plugged) return true;
+  // The event first: when it cannot be queued the state stays as it is, so
+  // the routine never misses a change.
+  if (!dispatcher_.Post(plugged ? kEventArrived : kEventRemoved)) return false;
+  adapter_.SetPlugged(plugged);
   ++changes;
-  dispatcher_.Post(plugged ? kEventArrived : kEventRemoved);
+  return true;
 }
 
 ControlReply SimLibrary::Handle(const ControlRequest& request) {
   std::lock_guard lock(mutex_);
   ControlReply reply;
+  const std::uint32_t events =
+      EventsRequestWouldQueue(request, adapter_.Status(), dispatcher_.GetStats());
+  if (events > dispatcher_.Room()) {
+    reply.result = ReplyResult::kQueueFull;
+    reply.status = StatusLocked();
+    return reply;
+  }
+  bool queued = true;
   switch (request.command) {
     case Command::kStatus:
       break;
     case Command::kPlug:
-      SetPluggedLocked(true, reply.changes);
+      queued = SetPluggedLocked(true, reply.changes);
       break;
     case Command::kUnplug:
-      SetPluggedLocked(false, reply.changes);
+      queued = SetPluggedLocked(false, reply.changes);
       break;
     case Command::kFail:
       adapter_.FailNext(request.call, request.count);
@@ -83,11 +110,14 @@ ControlReply SimLibrary::Handle(const ControlRequest& request) {
       }
       break;
     case Command::kBurst:
-      for (std::uint32_t i = 0; i < request.count; ++i) {
-        SetPluggedLocked(!adapter_.Plugged(), reply.changes);
+      for (std::uint32_t i = 0; i < request.count && queued; ++i) {
+        queued = SetPluggedLocked(!adapter_.Plugged(), reply.changes);
       }
       break;
   }
+  // Only a routine registered while this request ran can fill the queue
+  // past the check above; the request then stops where the queue is full.
+  if (!queued) reply.result = ReplyResult::kQueueFull;
   reply.status = StatusLocked();
   return reply;
 }

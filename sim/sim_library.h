@@ -5,6 +5,9 @@
 // are queued while mutex_ is held, so the routine sees them in the order they
 // happened. No lock is held while the routine runs or while a cancellation
 // waits for it, so a routine that calls back into the library cannot deadlock.
+//
+// A control request whose events would not fit beside those still waiting
+// for the routine is refused whole (kQueueFull): nothing changes.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +29,7 @@ inline constexpr std::uint32_t kEventRemoved = lyntox::kEventRemoved;
 
 class SimLibrary {
  public:
-  explicit SimLibrary(const SimConfig& config);
+  explicit SimLibrary(const SimConfig& config, std::uint32_t eventCapacity = kMaxPendingEvents);
 
   OpenResult Open(std::uint32_t index);
   void Close(std::uint32_t index);
@@ -45,7 +48,8 @@ class SimLibrary {
   StatusReport Status() const;
 
  private:
-  void SetPluggedLocked(bool plugged, std::uint32_t& changes);
+  // False when the event could not be queued; then nothing changed.
+  bool SetPluggedLocked(bool plugged, std::uint32_t& changes);
   StatusReport StatusLocked() const;
 
   mutable std::mutex mutex_;

@@ -38,7 +38,7 @@ void TraceRecorder::Start(const std::filesystem::path& file) {
   text_.clear();
   writer_->AppendHeader(text_);
   if (!WriteOut()) {
-    FailWrite();
+    Abandon();
     return;
   }
   completeSize_ = writtenSize_;
@@ -54,6 +54,17 @@ void TraceRecorder::Stop() {
 void TraceRecorder::Record(bool chipSelected, BitOrder order, std::span<const std::uint8_t> sent,
                            std::span<const std::uint8_t> received) {
   if (!file_) return;
+  try {
+    RecordOrThrow(chipSelected, order, sent, received);
+  } catch (...) {
+    // Out of memory for the text, say: what is written so far stays whole.
+    Abandon();
+  }
+}
+
+void TraceRecorder::RecordOrThrow(bool chipSelected, BitOrder order,
+                                  std::span<const std::uint8_t> sent,
+                                  std::span<const std::uint8_t> received) {
   text_.clear();
   writer_->BeginTransfer(text_, chipSelected);
   const std::size_t count = sent.size() < received.size() ? sent.size() : received.size();
@@ -61,13 +72,13 @@ void TraceRecorder::Record(bool chipSelected, BitOrder order, std::span<const st
     const std::size_t n = count - done < kBytesPerPiece ? count - done : kBytesPerPiece;
     writer_->AppendBytes(text_, order, sent.subspan(done, n), received.subspan(done, n));
     if (text_.size() >= kFlushBytes && !WriteOut()) {
-      FailWrite();
+      Abandon();
       return;
     }
   }
   writer_->EndTransfer(text_);
   if (!WriteOut()) {
-    FailWrite();
+    Abandon();
     return;
   }
   completeSize_ = writtenSize_;
@@ -83,7 +94,8 @@ bool TraceRecorder::WriteOut() {
   return true;
 }
 
-void TraceRecorder::FailWrite() {
+void TraceRecorder::Abandon() {
+  if (!file_) return;  // nothing being written, nothing to cut
   Stop();
   // Cut off the partial transfer so the file still ends on a whole one.
   std::error_code ec;

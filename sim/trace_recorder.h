@@ -32,8 +32,13 @@ class TraceRecorder {
   // Ends the trace being written; the file stays as it is.
   void Stop();
 
+  // Ends the trace as failed (kWriteFailed), keeping the whole transfers:
+  // for when a transfer cannot be recorded.
+  void Abandon();
+
   bool Active() const { return file_ != nullptr; }
-  // One call's bytes as the caller passed them in and got them back.
+  // One call's bytes as the caller passed them in and got them back. Throws
+  // nothing: a transfer that cannot be recorded ends the trace as failed.
   void Record(bool chipSelected, BitOrder order, std::span<const std::uint8_t> sent,
               std::span<const std::uint8_t> received);
 
@@ -42,7 +47,8 @@ class TraceRecorder {
  private:
   // Writes text_ out; false on failure.
   bool WriteOut();
-  void FailWrite();
+  void RecordOrThrow(bool chipSelected, BitOrder order, std::span<const std::uint8_t> sent,
+                     std::span<const std::uint8_t> received);
 
   std::uint32_t sckHz_;
   std::filesystem::path path_;

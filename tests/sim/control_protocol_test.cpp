@@ -90,7 +90,7 @@ ControlReply SampleReply() {
   reply.status.adapter.transfers = 5;
   reply.status.adapter.bytesMoved = 20;
   reply.status.adapter.failuresPending = {1, 2, 3, 4};
-  reply.status.notify = {true, 6, 8};
+  reply.status.notify = {true, 6, 8, 2};
   reply.status.trace = {true, u"C:\\t\\\u00E9.vcd", 3, 2'000'000, TraceError::kNone};
   return reply;
 }
@@ -108,6 +108,7 @@ TEST(Protocol, ReplySurvivesTheRoundTrip) {
   EXPECT_EQ(back->status.adapter.failuresPending[3], 4u);
   EXPECT_EQ(back->status.notify.pending, 6u);
   EXPECT_EQ(back->status.notify.delivered, 8u);
+  EXPECT_EQ(back->status.notify.failed, 2u);
   EXPECT_TRUE(back->status.trace.active);
   EXPECT_EQ(back->status.trace.path, u"C:\\t\\\u00E9.vcd");
   EXPECT_EQ(back->status.trace.transfers, 3u);
@@ -123,7 +124,7 @@ TEST(Protocol, ReplySurvivesTheRoundTrip) {
 TEST(Protocol, MalformedRepliesAreRefused) {
   using Damage = void (*)(RawReply&);
   const Damage damages[] = {
-      [](RawReply& r) { r.result = 2; },
+      [](RawReply& r) { r.result = 4; },
       [](RawReply& r) { r.status.plugged = 2; },
       [](RawReply& r) { r.status.open = 0xFFFFFFFF; },
       [](RawReply& r) { r.status.msbFirst = 5; },
@@ -131,6 +132,7 @@ TEST(Protocol, MalformedRepliesAreRefused) {
       [](RawReply& r) { r.status.target = 3; },
       [](RawReply& r) { r.status.failuresPending[2] = kMaxCount + 1; },
       [](RawReply& r) { r.changes = kMaxCount + 1; },
+      [](RawReply& r) { r.status.eventsPending = kMaxPendingEvents + 1; },
       [](RawReply& r) { r.status.traceActive = 2; },
       [](RawReply& r) { r.status.traceError = 4; },
       [](RawReply& r) { r.status.tracePathLength = kMaxTracePath + 1; },
@@ -140,6 +142,34 @@ TEST(Protocol, MalformedRepliesAreRefused) {
     RawReply raw = EncodeReply(SampleReply(), 1);
     damage(raw);
     EXPECT_FALSE(DecodeReply(raw));
+  }
+}
+
+TEST(Protocol, EventsARequestWouldQueue) {
+  struct Case {
+    ControlRequest request;
+    bool plugged;
+    bool registered;
+    std::uint32_t events;
+  };
+  const Case cases[] = {
+      {{Command::kPlug}, false, true, 1},
+      {{Command::kPlug}, true, true, 0},
+      {{Command::kUnplug}, true, true, 1},
+      {{Command::kUnplug}, false, true, 0},
+      {{Command::kBurst, FaultCall::kOpen, kMaxCount}, true, true, kMaxCount},
+      {{Command::kBurst, FaultCall::kOpen, 5}, true, false, 0},  // dropped, not queued
+      {{Command::kFail, FaultCall::kStream, 9}, true, true, 0},
+      {{Command::kStatus}, false, true, 0},
+      {{Command::kTrace}, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    AdapterStatus adapter;
+    adapter.plugged = c.plugged;
+    NotifyDispatcher::Stats notify;
+    notify.registered = c.registered;
+    EXPECT_EQ(EventsRequestWouldQueue(c.request, adapter, notify), c.events)
+        << static_cast<int>(c.request.command) << " plugged " << c.plugged;
   }
 }
 

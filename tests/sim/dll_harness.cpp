@@ -60,7 +60,8 @@ const lyntox::Api& Api() {
 
 HMODULE Module() { return TheDll().module; }
 
-lyntosim::ControlReply Control(const lyntosim::ControlRequest& request) {
+lyntosim::ClientResult ControlAll(const lyntosim::ControlRequest& request,
+                                  std::uint32_t timeoutMs) {
   Api();
   const auto names = lyntosim::ChannelNamesFromEnvironment();
   EXPECT_TRUE(names);
@@ -68,15 +69,37 @@ lyntosim::ControlReply Control(const lyntosim::ControlRequest& request) {
   // The library claims its channel on a thread of its own: allow it a moment.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
-    const lyntosim::ClientResult result = lyntosim::SendControlRequest(*names, request);
-    if (result.error == lyntosim::ClientError::kNone) return result.reply;
+    lyntosim::ClientResult result = lyntosim::SendControlRequest(*names, request, timeoutMs);
     if (result.error != lyntosim::ClientError::kNoLibrary ||
         std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << result.message;
-      return {};
+      return result;
     }
     Sleep(20);
   }
+}
+
+lyntosim::ControlReply Control(const lyntosim::ControlRequest& request) {
+  const lyntosim::ClientResult result = ControlAll(request);
+  if (result.error != lyntosim::ClientError::kNone) {
+    ADD_FAILURE() << result.message;
+    return {};
+  }
+  for (const lyntosim::ControlReply& reply : result.replies) {
+    if (reply.status.processId == GetCurrentProcessId()) return reply;
+  }
+  ADD_FAILURE() << "the library in this process did not answer";
+  return {};
+}
+
+std::vector<lyntosim::ControlReply> WaitForHolders(std::size_t n) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<lyntosim::ControlReply> replies;
+  do {
+    replies = ControlAll(lyntosim::ControlRequest{lyntosim::Command::kStatus}).replies;
+    if (replies.size() == n) break;
+    Sleep(20);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return replies;
 }
 
 lyntosim::ControlReply Control(lyntosim::Command command, std::uint32_t count,
@@ -138,6 +161,82 @@ ToolRun RunLyntosim(const std::wstring& arguments) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
+}
+
+ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
+  wchar_t buffer[256] = {};
+  const DWORD n = GetEnvironmentVariableW(name, buffer, 256);
+  hadValue_ = n > 0 && n < 256;
+  if (hadValue_) old_.assign(buffer, n);
+  SetEnvironmentVariableW(name, value.c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironmentVariableW(name_.c_str(), hadValue_ ? old_.c_str() : nullptr);
+}
+
+HolderProcess::HolderProcess(const std::wstring& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE childInput = nullptr, childOutput = nullptr;
+  if (!CreatePipe(&childInput, &input_, &inherit, 0) ||
+      !CreatePipe(&output_, &childOutput, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe failed";
+    return;
+  }
+  SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = childInput;
+  startup.hStdOutput = childOutput;
+  startup.hStdError = childOutput;
+  const std::wstring exe = ProgramDirectory() + L"sim_holder.exe";
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  CloseHandle(childInput);
+  CloseHandle(childOutput);
+  if (!started) {
+    ADD_FAILURE() << "cannot start sim_holder.exe: " << GetLastError();
+    return;
+  }
+  CloseHandle(process.hThread);
+  process_ = process.hProcess;
+  processId_ = process.dwProcessId;
+}
+
+HolderProcess::~HolderProcess() {
+  if (process_ && Running()) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 30000);
+  }
+  for (HANDLE h : {process_, input_, output_}) {
+    if (h) CloseHandle(h);
+  }
+}
+
+bool HolderProcess::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+std::string HolderProcess::Finish() {
+  if (input_) {
+    CloseHandle(input_);
+    input_ = nullptr;
+  }
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (output_ && ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    text.append(buffer, got);
+  }
+  std::erase(text, '\r');
+  if (process_ && WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "sim_holder.exe did not finish";
+  }
+  return text;
 }
 
 NotifyLog& NotifyLog::Instance() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/lyntox.h"
+#include "sim/control_client.h"
 #include "sim/control_protocol.h"
 
 namespace simtest {
@@ -26,10 +27,19 @@ std::wstring ProgramDirectory();
 const lyntox::Api& Api();
 HMODULE Module();
 
-// One request over the control channel, as lyntosim would send it.
+// One request over the control channel, as lyntosim would send it; the
+// reply of the library in this process.
 lyntosim::ControlReply Control(const lyntosim::ControlRequest& request);
 lyntosim::ControlReply Control(lyntosim::Command command, std::uint32_t count = 0,
                                lyntosim::FaultCall call = lyntosim::FaultCall::kOpen);
+
+// The same, with what every program holding the library on the channel said.
+lyntosim::ClientResult ControlAll(const lyntosim::ControlRequest& request,
+                                  std::uint32_t timeoutMs = 5000);
+
+// Waits up to 30 s until n programs hold the library on this process's
+// channel; returns their status replies.
+std::vector<lyntosim::ControlReply> WaitForHolders(std::size_t n);
 
 // Back to a known state: no routine registered, plugged in, closed, no
 // failures pending.
@@ -41,6 +51,44 @@ struct ToolRun {
 };
 // Runs lyntosim.exe from the program directory with the given arguments.
 ToolRun RunLyntosim(const std::wstring& arguments);
+
+// Sets an environment variable (inherited by children started meanwhile)
+// and puts back the old value at the end of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value);
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+
+ private:
+  std::wstring name_;
+  std::wstring old_;
+  bool hadValue_ = false;
+};
+
+// sim_holder.exe from the program directory: another program holding the
+// library, on the channel in this process's environment at the start.
+class HolderProcess {
+ public:
+  explicit HolderProcess(const std::wstring& arguments = L"");
+  HolderProcess(const HolderProcess&) = delete;
+  HolderProcess& operator=(const HolderProcess&) = delete;
+  ~HolderProcess();  // ends it if it still runs
+
+  bool Started() const { return process_ != nullptr; }
+  DWORD ProcessId() const { return processId_; }
+  bool Running() const;
+  HANDLE Process() const { return process_; }
+  // Ends its input and waits for it: what it printed ("events <n> ...").
+  std::string Finish();
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE input_ = nullptr;   // our end of its standard input
+  HANDLE output_ = nullptr;  // our end of its standard output
+  DWORD processId_ = 0;
+};
 
 // What the notification routine saw.
 class NotifyLog {

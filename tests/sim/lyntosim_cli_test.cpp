@@ -118,6 +118,81 @@ TEST(Cli, MistakesAreExplained) {
   }
 }
 
+TEST(Cli, HelpNamesEveryExitStatus) {
+  const std::string help = HelpText();
+  for (const char* status :
+       {"0 done", "1 bad command line", "2 no program", "3 the trace", "4 refused"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+}
+
+TEST(Cli, ReportOfSeveralPrograms) {
+  ControlReply first, second;
+  first.changes = second.changes = 1;
+  first.status.processId = 10;
+  second.status.processId = 20;
+  const ControlReply replies[] = {first, second};
+  const std::string text = FormatReplies({Command::kUnplug}, replies);
+  EXPECT_EQ(text.find("Adapter pulled out.\nprocess: 10\n"), 0u) << text;
+  EXPECT_EQ(text.find("Adapter pulled out.", 1), std::string::npos) << "said twice:\n" << text;
+  EXPECT_NE(text.find("\n\nprocess: 20\nplugged: no\n"), std::string::npos) << text;
+  EXPECT_EQ(FormatReplies({Command::kStatus}, std::span<const ControlReply>(replies, 1)),
+            FormatReply({Command::kStatus}, first));
+}
+
+// Each program names its own file; the first line sums up how the start went.
+TEST(Cli, TraceOfSeveralPrograms) {
+  struct Case {
+    bool firstStarted, secondStarted;
+    const char* action;
+  };
+  const Case cases[] = {
+      {true, true, "Recording transfers, each program in a file of its own.\n"},
+      {true, false, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, true, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, false, "The trace could not be started.\n"},
+  };
+  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
+  start.tracePath = u"C:\\t.vcd";
+  for (const Case& c : cases) {
+    ControlReply first, second;
+    first.status.processId = 10;
+    first.status.trace = {c.firstStarted, u"C:\\t.10.vcd", 0, 2'000'000,
+                          c.firstStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    second.status.processId = 20;
+    second.status.trace = {c.secondStarted, u"C:\\t.20.vcd", 0, 2'000'000,
+                           c.secondStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    const ControlReply replies[] = {first, second};
+    const std::string text = FormatReplies(start, replies);
+    EXPECT_EQ(text.find(c.action), 0u) << text;
+    const std::size_t firstBlock = text.find("process: 10\n");
+    const std::size_t firstTrace = text.find("trace: ", firstBlock);
+    const std::size_t secondBlock = text.find("process: 20\n");
+    const std::size_t secondTrace = text.find("trace: ", secondBlock);
+    ASSERT_LT(firstTrace, secondBlock) << text;
+    ASSERT_NE(secondTrace, std::string::npos) << text;
+    EXPECT_NE(text.find("t.10.vcd", firstTrace), std::string::npos);
+    EXPECT_LT(text.find("t.10.vcd", firstTrace), secondBlock) << text;
+    EXPECT_NE(text.find("t.20.vcd", secondTrace), std::string::npos) << text;
+  }
+  ControlRequest stop{Command::kTrace, FaultCall::kOpen, 0};
+  const ControlReply stopped[] = {ControlReply{}, ControlReply{}};
+  EXPECT_EQ(FormatReplies(stop, stopped).find("Trace stopped.\nprocess: 0\n"), 0u);
+}
+
+TEST(Cli, RefusalIsOneLineWithThePendingCount) {
+  StatusReport status;
+  status.processId = 1234;
+  status.adapter.plugged = true;
+  status.notify = {true, 999'990, 10, 0};
+  const std::string line = QueueFullMessage({Command::kBurst, FaultCall::kOpen, 1000}, status);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  for (const char* part : {"999990 events are still pending in process 1234", "would add 1000",
+                           "at most 1000000", "nothing was changed"}) {
+    EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+  }
+}
+
 TEST(Cli, ReportShowsState) {
   ControlReply reply;
   reply.changes = 1;
@@ -135,9 +210,14 @@ TEST(Cli, ReportShowsState) {
                            "failures pending: open 2, notify 0, setstream 0, stream 1\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
   }
+  EXPECT_EQ(text.find("failed"), std::string::npos) << "no failed deliveries to mention";
   reply.changes = 0;
-  EXPECT_NE(FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply).find("already"),
-            std::string::npos);
+  reply.status.notify.failed = 2;
+  const std::string again = FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply);
+  EXPECT_NE(again.find("already"), std::string::npos);
+  EXPECT_NE(again.find("notify routine: registered, 0 events pending, 5 delivered, 2 failed\n"),
+            std::string::npos)
+      << again;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -171,6 +173,56 @@ TEST(Dispatcher, RoutineMayReplaceItselfAndCancelAgain) {
   ASSERT_TRUE(after.WaitFor(1));
   dispatcher.Cancel();
   EXPECT_EQ(after.Statuses(), (std::vector<std::uint32_t>{0}));
+}
+
+TEST(Dispatcher, NoMoreThanCapacityEventsWait) {
+  Gate gate;
+  Recorder recorder;
+  std::atomic<bool> first{true};
+  NotifyDispatcher dispatcher(10);
+  EXPECT_EQ(dispatcher.Room(), std::numeric_limits<std::uint32_t>::max())
+      << "without a routine events are dropped, not queued";
+  EXPECT_TRUE(dispatcher.Post(0));
+  dispatcher.Register([&](std::uint32_t s) {
+    if (first.exchange(false)) gate.Enter();
+    recorder.Add(s);
+  });
+  ASSERT_TRUE(dispatcher.Post(100));
+  gate.WaitEntered();  // that one is being delivered, no longer waiting
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(dispatcher.Room(), 10 - i);
+    ASSERT_TRUE(dispatcher.Post(i));
+  }
+  EXPECT_EQ(dispatcher.Room(), 0u);
+  EXPECT_FALSE(dispatcher.Post(11));
+  EXPECT_EQ(dispatcher.GetStats().pending, 10u);
+  gate.Release();
+  ASSERT_TRUE(recorder.WaitFor(11));
+  EXPECT_EQ(recorder.Statuses(), (std::vector<std::uint32_t>{100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(dispatcher.Post(12)) << "room again once delivered";
+  ASSERT_TRUE(recorder.WaitFor(12));
+  dispatcher.Cancel();
+}
+
+// Whatever the routine throws must not reach the delivery thread's end,
+// which would end the whole program: the call counts as failed and the next
+// event is delivered as usual.
+TEST(Dispatcher, ThrowingRoutineCostsOnlyThatCall) {
+  Recorder recorder;
+  NotifyDispatcher dispatcher;
+  dispatcher.Register([&](std::uint32_t s) {
+    if (s == 0) throw std::runtime_error("routine failed");
+    recorder.Add(s);
+  });
+  for (std::uint32_t s : {0u, 3u, 0u, 3u}) dispatcher.Post(s);
+  ASSERT_TRUE(recorder.WaitFor(2));
+  dispatcher.Post(5);
+  ASSERT_TRUE(recorder.WaitFor(3));
+  dispatcher.Cancel();  // waits for the last call to be counted
+  EXPECT_EQ(recorder.Statuses(), (std::vector<std::uint32_t>{3, 3, 5}));
+  const NotifyDispatcher::Stats stats = dispatcher.GetStats();
+  EXPECT_EQ(stats.failed, 2u);
+  EXPECT_EQ(stats.delivered, 3u);
 }
 
 TEST(Dispatcher, RegisterAfterCancelStartsAgain) {

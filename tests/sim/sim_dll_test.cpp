@@ -2,14 +2,20 @@
 // exported names, controlled through its channel and through lyntosim.exe.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <psapi.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dll_harness.h"
+#include "sim/control_channel.h"
+#include "sim/control_client.h"
+#include "sim/control_exchange.h"
 
 namespace {
 
@@ -252,6 +258,188 @@ TEST_F(Dll, FreeLibraryWithoutCancelIsSafe) {
   Control(Command::kBurst, 100);
   EXPECT_EQ(NotifyLog::Instance().WaitFor(100).size(), 100u);
   EXPECT_TRUE(Opened());
+}
+
+// How often text occurs in output.
+std::size_t Occurrences(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+const lyntosim::ControlReply* ReplyOf(const std::vector<lyntosim::ControlReply>& replies,
+                                      DWORD processId) {
+  for (const lyntosim::ControlReply& reply : replies) {
+    if (reply.status.processId == processId) return &reply;
+  }
+  return nullptr;
+}
+
+// One simulated adapter per channel: every program holding the library there
+// sees each plug and unplug, a program that joins later starts in the
+// adapter's present state, and one that has ended drops out.
+TEST_F(Dll, EveryProgramOnTheChannelSeesTheOneAdapter) {
+  ASSERT_TRUE(Register());
+  simtest::HolderProcess other;
+  ASSERT_TRUE(other.Started());
+  ASSERT_EQ(simtest::WaitForHolders(2).size(), 2u);
+
+  simtest::ToolRun run = simtest::RunLyntosim(L"unplug");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "Adapter pulled out."), 1u) << run.output;
+  for (DWORD id : {GetCurrentProcessId(), other.ProcessId()}) {
+    EXPECT_EQ(Occurrences(run.output, "process: " + std::to_string(id) + "\nplugged: no\n"), 1u)
+        << run.output;
+  }
+  EXPECT_EQ(NotifyLog::Instance().WaitFor(1), (std::vector<lyntox::ULONG>{0}));
+
+  run = simtest::RunLyntosim(L"burst 3");  // ends plugged in
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "plugged: yes\n"), 2u) << run.output;
+  run = simtest::RunLyntosim(L"fail stream 2");
+  EXPECT_EQ(Occurrences(run.output, "failures pending: open 0, notify 0, setstream 0, stream 2"),
+            2u)
+      << run.output;
+
+  // Told to start plugged in, a late program takes the adapter as it is.
+  Control(Command::kUnplug);
+  simtest::ToolRun late;
+  {
+    simtest::ScopedEnvironment plugged(L"LYNTOX_SIM_PLUGGED", L"1");
+    simtest::HolderProcess third;
+    ASSERT_TRUE(third.Started());
+    const auto replies = simtest::WaitForHolders(3);
+    const lyntosim::ControlReply* reply = ReplyOf(replies, third.ProcessId());
+    ASSERT_NE(reply, nullptr);
+    EXPECT_FALSE(reply->status.adapter.plugged);
+    late = simtest::RunLyntosim(L"plug");
+    EXPECT_EQ(third.Finish(), "events 1 3\n");
+  }
+  EXPECT_EQ(Occurrences(late.output, "plugged: yes\n"), 3u) << late.output;
+
+  EXPECT_EQ(other.Finish(), "events 6 0 3 0 3 0 3\n");
+  const auto replies = simtest::WaitForHolders(1);
+  ASSERT_EQ(replies.size(), 1u) << "an ended program is still listed";
+  EXPECT_EQ(replies[0].status.processId, GetCurrentProcessId());
+  EXPECT_EQ(NotifyLog::Instance().WaitFor(6), (std::vector<lyntox::ULONG>{0, 3, 0, 3, 0, 3}));
+}
+
+// A program whose routine is slow (1 ms a call), flooded with the largest
+// bursts lyntosim makes: once what waits would pass the bound lyntosim is
+// refused with exit status 4 and one line, nothing changes anywhere, and the
+// program lives on, answering.
+TEST_F(Dll, FloodedSlowProgramRefusesInsteadOfGrowing) {
+  ASSERT_TRUE(Register());  // this process's routine is fast
+  simtest::HolderProcess slow(L"--slow-ms 1");
+  ASSERT_TRUE(slow.Started());
+  ASSERT_EQ(simtest::WaitForHolders(2).size(), 2u);
+
+  std::uint32_t accepted = 0, refused = 0;
+  for (int request = 0; request < 6; ++request) {
+    const simtest::ToolRun run = simtest::RunLyntosim(L"burst 1000000");
+    if (run.exitCode == 0) {
+      ++accepted;
+      // This process drains its burst quickly but not at once: let it, so
+      // that only the slow program can be the one whose queue is full.
+      NotifyLog::Instance().WaitFor(1000000);
+    } else {
+      ASSERT_EQ(run.exitCode, 4u) << run.output;
+      ++refused;
+      EXPECT_EQ(Occurrences(run.output, "\n"), 1u) << run.output;
+      EXPECT_NE(run.output.find("events are still pending in process " +
+                                std::to_string(slow.ProcessId())),
+                std::string::npos)
+          << run.output;
+    }
+    const auto replies = simtest::WaitForHolders(2);
+    ASSERT_EQ(replies.size(), 2u);
+    for (const lyntosim::ControlReply& reply : replies) {
+      ASSERT_LE(reply.status.notify.pending, lyntosim::kMaxPendingEvents);
+    }
+  }
+  EXPECT_EQ(accepted, 1u);
+  EXPECT_EQ(refused, 5u);
+  EXPECT_TRUE(slow.Running());
+
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(slow.Process(), &memory, sizeof memory)) {
+    std::printf(
+        "[ FIGURE ] slow holder after 6 bursts of 1000000: working set %lu KiB, peak %lu "
+        "KiB\n",
+        static_cast<unsigned long>(memory.WorkingSetSize / 1024),
+        static_cast<unsigned long>(memory.PeakWorkingSetSize / 1024));
+  }
+
+  // The refused bursts reached neither program: this one saw one burst only.
+  EXPECT_EQ(NotifyLog::Instance().WaitFor(1000000).size(), 1000000u);
+  Sleep(200);
+  EXPECT_EQ(NotifyLog::Instance().Count(), 1000000u);
+  const std::string seen = slow.Finish();  // cancels, dropping what still waits
+  EXPECT_EQ(seen.rfind("events ", 0), 0u) << seen;
+}
+
+// A client that ended right after posting its request, before telling the
+// library: the next lyntosim takes the turn back, and that request never runs.
+TEST_F(Dll, RequestOfAVanishedClientNeverRuns) {
+  ASSERT_TRUE(Register());
+  Control(Command::kStatus);
+  const auto names = lyntosim::ChannelNamesFromEnvironment();
+  ASSERT_TRUE(names);
+  HANDLE section = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE,
+                                    names->Holder(GetCurrentProcessId()).section.c_str());
+  ASSERT_NE(section, nullptr);
+  auto* block = static_cast<lyntosim::ControlBlock*>(
+      MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(lyntosim::ControlBlock)));
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(lyntosim::PostRequest(*block, {Command::kBurst, FaultCall::kOpen, 2}));
+
+  const simtest::ToolRun run = simtest::RunLyntosim(L"status");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("notify routine: registered, 0 events pending"), std::string::npos)
+      << run.output;
+  Sleep(200);
+  EXPECT_EQ(NotifyLog::Instance().Count(), 0u);
+  UnmapViewOfFile(block);
+  CloseHandle(section);
+}
+
+// Clients giving up at once or after a millisecond or two: each request
+// either was withdrawn (and never runs) or runs exactly once, and no client
+// takes another's reply. Each burst of 1 is one event, so the events count
+// the requests that ran.
+TEST_F(Dll, ClientsThatGiveUpMidRequest) {
+  ASSERT_TRUE(Register());
+  const auto names = lyntosim::ChannelNamesFromEnvironment();
+  ASSERT_TRUE(names);
+  std::uint32_t ran = 0, withdrawn = 0;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    const lyntosim::ClientResult result =
+        lyntosim::SendControlRequest(*names, {Command::kBurst, FaultCall::kOpen, 1}, i % 3);
+    if (result.error == lyntosim::ClientError::kNone) {
+      ASSERT_EQ(result.replies.size(), 1u);
+      EXPECT_EQ(result.replies[0].changes, 1u) << "took the reply of another request";
+      ++ran;
+    } else if (result.message.find("withdrawn") != std::string::npos) {
+      ++withdrawn;
+    } else if (result.message.find("will still be carried out") != std::string::npos) {
+      ++ran;
+    } else {
+      ASSERT_EQ(result.error, lyntosim::ClientError::kNoAnswer) << result.message;
+      ASSERT_NE(result.message.find("still busy"), std::string::npos) << result.message;
+      ++withdrawn;  // never posted
+    }
+  }
+  const lyntosim::ControlReply reply = Control(Command::kStatus);
+  EXPECT_EQ(reply.changes, 0u);
+  EXPECT_EQ(NotifyLog::Instance().WaitFor(ran).size(), ran);
+  Sleep(200);
+  EXPECT_EQ(NotifyLog::Instance().Count(), ran) << "a withdrawn request ran";
+  EXPECT_EQ(reply.status.adapter.plugged, ran % 2 == 0);
+  std::printf("[ FIGURE ] 300 impatient requests: %u ran, %u withdrawn\n", ran, withdrawn);
 }
 
 // Settings read from the environment: each suite runs as its own test

@@ -115,6 +115,82 @@ TEST_F(DllTrace, UnwritableFileIsReportedAndTransfersGoOn) {
   EXPECT_TRUE(StreamJedecId());
 }
 
+std::size_t Occurrences(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// Several programs on one channel: `trace FILE` reaches each, and each
+// records its own transfers in FILE with its process id before the extension,
+// named on its own status block's trace line.
+TEST_F(DllTrace, SeveralProgramsEachTraceIntoTheirOwnFile) {
+  simtest::HolderProcess other;
+  ASSERT_TRUE(other.Started());
+  ASSERT_EQ(simtest::WaitForHolders(2).size(), 2u);
+  const fs::path file = dir_ / L"\u8F68.vcd";
+  const auto own = [&](DWORD processId) {
+    return dir_ / (L"\u8F68." + std::to_wstring(processId) + L".vcd");
+  };
+
+  simtest::ToolRun run = RunLyntosim(L"trace \"" + file.wstring() + L"\"");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(run.output.find("Recording transfers, each program in a file of its own.\n"), 0u)
+      << run.output;
+  for (DWORD id : {GetCurrentProcessId(), other.ProcessId()}) {
+    // The block of id, up to the next one: its trace line names its own file.
+    const std::size_t block = run.output.find("process: " + std::to_string(id) + "\n");
+    ASSERT_NE(block, std::string::npos) << run.output;
+    const std::size_t line = run.output.find("trace: ", block);
+    EXPECT_EQ(run.output.find("trace: writing " + Utf8(own(id)) + " (0 transfers", block), line)
+        << run.output;
+    EXPECT_NE(Contents(own(id)).find("$enddefinitions"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(file)) << "written by two programs at once";
+
+  ASSERT_TRUE(StreamJedecId());
+  run = RunLyntosim(L"trace off");
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "trace: off ("), 2u) << run.output;
+  EXPECT_NE(
+      run.output.find("trace: off (" + Utf8(own(GetCurrentProcessId())) + " holds 1 transfers)"),
+      std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("trace: off (" + Utf8(own(other.ProcessId())) + " holds 0 transfers)"),
+            std::string::npos)
+      << run.output;
+  other.Finish();
+}
+
+// One program that cannot trace (its rate setting is refused) fails the
+// command with exit status 3; the others record all the same.
+TEST_F(DllTrace, SeveralProgramsOneRefusesExitsWith3) {
+  simtest::ToolRun run;
+  DWORD otherId = 0;
+  {
+    simtest::ScopedEnvironment refusedRate(L"LYNTOX_SIM_TRACE_SCK_HZ", L"fast");
+    simtest::HolderProcess other;
+    ASSERT_TRUE(other.Started());
+    otherId = other.ProcessId();
+    ASSERT_EQ(simtest::WaitForHolders(2).size(), 2u);
+    run = RunLyntosim(L"trace \"" + (dir_ / "t.vcd").wstring() + L"\"");
+    EXPECT_TRUE(Control(Command::kStatus).status.trace.active);
+  }
+  EXPECT_EQ(run.exitCode, 3u) << run.output;
+  EXPECT_EQ(run.output.find("The trace could not be started in every program; see their trace "
+                            "lines.\n"),
+            0u)
+      << run.output;
+  const std::size_t otherBlock = run.output.find("process: " + std::to_string(otherId) + "\n");
+  ASSERT_NE(otherBlock, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("trace: ", otherBlock),
+            run.output.find("trace: not possible: LYNTOX_SIM_TRACE_SCK_HZ", otherBlock))
+      << run.output;
+}
+
 // Started by LYNTOX_SIM_TRACE (a relative name with characters outside
 // ASCII, see CMakeLists.txt): the first transfer is already recorded.
 TEST(TraceFromEnvironment, RecordsFromTheFirstCall) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -135,6 +136,61 @@ TEST(Library, RoutineCallingBackIntoLibraryDoesNotDeadlock) {
   library.SetNotify(0, nullptr);
   EXPECT_EQ(calls, 2000u);
   EXPECT_TRUE(library.Status().adapter.plugged);
+}
+
+// A program whose routine is slow, flooded with bursts: what waits for the
+// routine stops at the bound, a request that would go past it is refused
+// whole, and once the routine catches up requests are taken again.
+TEST(Library, FloodOfEventsStopsAtTheBound) {
+  SimLibrary library(Config());
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<std::uint32_t> calls{0};
+  ASSERT_TRUE(library.SetNotify(0, [&](std::uint32_t) {
+    if (calls++ == 0) {
+      entered.set_value();
+      released.wait();
+    }
+  }));
+  constexpr std::uint32_t kQuarter = kMaxPendingEvents / 4;
+  ControlReply reply = library.Handle(Burst(kQuarter));
+  entered.get_future().wait();  // the first event is with the routine, the rest wait
+
+  std::uint32_t accepted = 1;
+  for (;;) {
+    reply = library.Handle(Burst(kQuarter));
+    ASSERT_LE(reply.status.notify.pending, kMaxPendingEvents);
+    if (reply.result == ReplyResult::kQueueFull) break;
+    ASSERT_EQ(reply.result, ReplyResult::kOk);
+    ASSERT_LT(++accepted, 10u) << "never refused";
+  }
+  EXPECT_EQ(accepted, 4u);
+  EXPECT_EQ(reply.changes, 0u);
+  EXPECT_TRUE(reply.status.adapter.plugged) << "a refused burst changed the state";
+  EXPECT_EQ(reply.status.notify.pending, kMaxPendingEvents - 1);
+
+  // Exactly one more event fits.
+  reply = library.Handle(Unplug());
+  EXPECT_EQ(reply.result, ReplyResult::kOk);
+  EXPECT_EQ(reply.status.notify.pending, kMaxPendingEvents);
+  reply = library.Handle(Plug());
+  EXPECT_EQ(reply.result, ReplyResult::kQueueFull);
+  EXPECT_FALSE(reply.status.adapter.plugged);
+  EXPECT_EQ(library.Handle(Fail(FaultCall::kStream, 1)).result, ReplyResult::kOk)
+      << "a request raising no event is never refused";
+
+  release.set_value();
+  const auto waitForCalls = [&](std::uint32_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (calls < n && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return calls == n;
+  };
+  EXPECT_TRUE(waitForCalls(4 * kQuarter + 1));
+  EXPECT_EQ(library.Handle(Plug()).result, ReplyResult::kOk);
+  EXPECT_TRUE(waitForCalls(4 * kQuarter + 2));
+  library.SetNotify(0, nullptr);
 }
 
 TEST(Library, CancelAlwaysWorksRegistrationCanBeMadeToFail) {

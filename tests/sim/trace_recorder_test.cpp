@@ -101,6 +101,31 @@ TEST_F(Recorder, RelativePathIsMadeFull) {
   EXPECT_TRUE(fs::exists(dir_ / "rel.vcd"));
 }
 
+// A transfer that cannot be recorded (no memory for its text) ends the
+// trace as a failed write would; a trace already stopped is left alone.
+TEST_F(Recorder, AbandonKeepsTheWholeTransfersAndTouchesNoStoppedFile) {
+  const fs::path file = dir_ / "t.vcd";
+  TraceRecorder recorder(kDefaultSckHz);
+  recorder.Start(file);
+  Record(recorder, {1, 2, 3});
+  const std::string whole = Contents(file);
+  recorder.Abandon();
+  EXPECT_FALSE(recorder.Active());
+  EXPECT_EQ(recorder.Status().error, TraceError::kWriteFailed);
+  EXPECT_EQ(recorder.Status().transfers, 1u);
+  Record(recorder, {4});
+  EXPECT_EQ(Contents(file), whole);
+
+  recorder.Start(file);
+  Record(recorder, {5});
+  recorder.Stop();
+  const std::string later = Contents(file) + "appended by someone else\n";
+  std::ofstream(file, std::ios::binary) << later;
+  recorder.Abandon();
+  EXPECT_EQ(Contents(file), later) << "cut a file no longer being written";
+  EXPECT_EQ(recorder.Status().error, TraceError::kNone);
+}
+
 TEST_F(Recorder, FailuresToStart) {
   TraceRecorder recorder(kDefaultSckHz);
   recorder.Start(dir_ / "missing" / "t.vcd");
