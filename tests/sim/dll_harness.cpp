@@ -286,4 +286,13 @@ std::size_t NotifyLog::Count() {
   return statuses_.size();
 }
 
+std::size_t Occurrences(const std::string& output, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos;
+       at = output.find(text, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace simtest

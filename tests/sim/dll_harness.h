@@ -52,6 +52,9 @@ struct ToolRun {
 // Runs lyntosim.exe from the program directory with the given arguments.
 ToolRun RunLyntosim(const std::wstring& arguments);
 
+// How often text occurs in a tool's output.
+std::size_t Occurrences(const std::string& output, const std::string& text);
+
 // Sets an environment variable (inherited by children started meanwhile)
 // and puts back the old value at the end of the scope.
 class ScopedEnvironment {

@@ -260,16 +260,6 @@ TEST_F(Dll, FreeLibraryWithoutCancelIsSafe) {
   EXPECT_TRUE(Opened());
 }
 
-// How often text occurs in output.
-std::size_t Occurrences(const std::string& output, const std::string& text) {
-  std::size_t n = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos;
-       at = output.find(text, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 const lyntosim::ControlReply* ReplyOf(const std::vector<lyntosim::ControlReply>& replies,
                                       DWORD processId) {
   for (const lyntosim::ControlReply& reply : replies) {
@@ -289,19 +279,21 @@ TEST_F(Dll, EveryProgramOnTheChannelSeesTheOneAdapter) {
 
   simtest::ToolRun run = simtest::RunLyntosim(L"unplug");
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  EXPECT_EQ(Occurrences(run.output, "Adapter pulled out."), 1u) << run.output;
+  EXPECT_EQ(simtest::Occurrences(run.output, "Adapter pulled out."), 1u) << run.output;
   for (DWORD id : {GetCurrentProcessId(), other.ProcessId()}) {
-    EXPECT_EQ(Occurrences(run.output, "process: " + std::to_string(id) + "\nplugged: no\n"), 1u)
+    EXPECT_EQ(
+        simtest::Occurrences(run.output, "process: " + std::to_string(id) + "\nplugged: no\n"), 1u)
         << run.output;
   }
   EXPECT_EQ(NotifyLog::Instance().WaitFor(1), (std::vector<lyntox::ULONG>{0}));
 
   run = simtest::RunLyntosim(L"burst 3");  // ends plugged in
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  EXPECT_EQ(Occurrences(run.output, "plugged: yes\n"), 2u) << run.output;
+  EXPECT_EQ(simtest::Occurrences(run.output, "plugged: yes\n"), 2u) << run.output;
   run = simtest::RunLyntosim(L"fail stream 2");
-  EXPECT_EQ(Occurrences(run.output, "failures pending: open 0, notify 0, setstream 0, stream 2"),
-            2u)
+  EXPECT_EQ(
+      simtest::Occurrences(run.output, "failures pending: open 0, notify 0, setstream 0, stream 2"),
+      2u)
       << run.output;
 
   // Told to start plugged in, a late program takes the adapter as it is.
@@ -318,7 +310,7 @@ TEST_F(Dll, EveryProgramOnTheChannelSeesTheOneAdapter) {
     late = simtest::RunLyntosim(L"plug");
     EXPECT_EQ(third.Finish(), "events 1 3\n");
   }
-  EXPECT_EQ(Occurrences(late.output, "plugged: yes\n"), 3u) << late.output;
+  EXPECT_EQ(simtest::Occurrences(late.output, "plugged: yes\n"), 3u) << late.output;
 
   EXPECT_EQ(other.Finish(), "events 6 0 3 0 3 0 3\n");
   const auto replies = simtest::WaitForHolders(1);
@@ -348,7 +340,7 @@ TEST_F(Dll, FloodedSlowProgramRefusesInsteadOfGrowing) {
     } else {
       ASSERT_EQ(run.exitCode, 4u) << run.output;
       ++refused;
-      EXPECT_EQ(Occurrences(run.output, "\n"), 1u) << run.output;
+      EXPECT_EQ(simtest::Occurrences(run.output, "\n"), 1u) << run.output;
       EXPECT_NE(run.output.find("events are still pending in process " +
                                 std::to_string(slow.ProcessId())),
                 std::string::npos)

@@ -115,15 +115,6 @@ TEST_F(DllTrace, UnwritableFileIsReportedAndTransfersGoOn) {
   EXPECT_TRUE(StreamJedecId());
 }
 
-std::size_t Occurrences(const std::string& output, const std::string& text) {
-  std::size_t n = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos;
-       at = output.find(text, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 // Several programs on one channel: `trace FILE` reaches each, and each
 // records its own transfers in FILE with its process id before the extension,
 // named on its own status block's trace line.
@@ -154,7 +145,7 @@ TEST_F(DllTrace, SeveralProgramsEachTraceIntoTheirOwnFile) {
   ASSERT_TRUE(StreamJedecId());
   run = RunLyntosim(L"trace off");
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  EXPECT_EQ(Occurrences(run.output, "trace: off ("), 2u) << run.output;
+  EXPECT_EQ(simtest::Occurrences(run.output, "trace: off ("), 2u) << run.output;
   EXPECT_NE(
       run.output.find("trace: off (" + Utf8(own(GetCurrentProcessId())) + " holds 1 transfers)"),
       std::string::npos)
