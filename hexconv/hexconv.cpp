@@ -116,10 +116,4 @@ void FormatBytes(std::span<const std::uint8_t> bytes, char16_t* out) {
   }
 }
 
-std::u16string FormatBytes(std::span<const std::uint8_t> bytes) {
-  std::u16string text(bytes.size() * 3, kBlank);
-  FormatBytes(bytes, text.data());
-  return text;
-}
-
 }  // namespace hexconv

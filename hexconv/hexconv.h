@@ -29,6 +29,5 @@ std::u16string FormatCount(std::uint32_t value);
 // Each byte as two upper-case hex digits and a blank: 3 * bytes.size()
 // characters written to out, which must have room for them.
 void FormatBytes(std::span<const std::uint8_t> bytes, char16_t* out);
-std::u16string FormatBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace hexconv

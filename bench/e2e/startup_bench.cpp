@@ -84,15 +84,6 @@ std::optional<StartupTimes> TimeToReady(const Program& program, const std::wstri
   return StartupTimes{(shownAt - start) / 1000, (readyAt - start) / 1000};
 }
 
-// wine ends its desktop process a while after the desktop's last window
-// closes, and the next program then waits for a new one. A hidden window of
-// this process keeps the desktop up, so each start measures the program, not
-// the desktop's.
-HWND KeepDesktopUp() {
-  return CreateWindowExW(0, L"STATIC", L"startup bench", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -101,7 +92,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: e2e_startup_bench [runs, 1 to 1000]\n");
     return 2;
   }
-  const HWND desktopKeeper = KeepDesktopUp();
   const auto folder = ScratchFolder::Create(L"startup-bench");
   const std::wstring built = ProgramFolder() + L"\\";
   if (!folder || !folder->CopyIn(built + L"spidemo.exe", L"spidemo.exe") ||
@@ -146,6 +136,5 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("CreateProcess to window shown (not yet painted):\n");
   PrintStats(programs[0].label, Summarise(shown[0]), shown[0].size(), "ms");
   PrintStats(programs[1].label, Summarise(shown[1]), shown[1].size(), "ms");
-  DestroyWindow(desktopKeeper);
   return 0;
 }

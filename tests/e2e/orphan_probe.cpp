@@ -7,12 +7,10 @@
 #include <string>
 
 #include "tests/e2e_driver/child_process.h"
+#include "tests/e2e_driver/scratch_folder.h"
 
 int wmain() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, n);
-  folder.resize(folder.find_last_of(L"\\/") + 1);
+  const std::wstring folder = spidemo::e2e::ProgramFolder() + L"\\";
   const std::wstring channel = L"orphan." + std::to_wstring(GetCurrentProcessId());
   auto child = spidemo::e2e::ChildProcess::Start(folder + L"spidemo.exe", L"", folder,
                                                  {{L"LYNTOX_SIM_CHANNEL", channel}});

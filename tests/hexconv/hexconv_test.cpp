@@ -237,10 +237,16 @@ TEST(FormatCountTest, UpperCaseWithoutLeadingZeros) {
   }
 }
 
+std::u16string Formatted(std::span<const std::uint8_t> bytes) {
+  std::u16string text(3 * bytes.size(), u'#');
+  hexconv::FormatBytes(bytes, text.data());
+  return text;
+}
+
 TEST(FormatBytesTest, EachByteAsTwoDigitsAndABlank) {
-  EXPECT_EQ(hexconv::FormatBytes(std::span<const std::uint8_t>{}), u"");
+  EXPECT_EQ(Formatted({}), u"");
   const std::uint8_t bytes[] = {0x00, 0x0A, 0xAB, 0xFF, 0x9F};
-  EXPECT_EQ(hexconv::FormatBytes(bytes), u"00 0A AB FF 9F ");
+  EXPECT_EQ(Formatted(bytes), u"00 0A AB FF 9F ");
   // The buffer form writes exactly three characters a byte, nothing after.
   std::u16string out(3 * std::size(bytes) + 1, u'#');
   hexconv::FormatBytes(bytes, out.data());
@@ -251,7 +257,7 @@ TEST(FormatBytesTest, EachByteAsTwoDigitsAndABlank) {
 TEST(FormatBytesTest, ReadsBackWithoutTheBlanks) {
   std::vector<std::uint8_t> bytes(256);
   for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(255 - b);
-  std::u16string text = hexconv::FormatBytes(bytes);
+  std::u16string text = Formatted(bytes);
   std::erase(text, u' ');
   std::vector<std::uint8_t> back(bytes.size(), 0xEE);
   HexStrToBuf(text, back, static_cast<std::int32_t>(back.size()));
