@@ -36,9 +36,7 @@ void ShowReceived(MainView& view, std::span<const std::uint8_t> received) {
 void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterState& state) {
   const auto index = static_cast<lyntox::ULONG>(state.index);
 
-  // The copy is trimmed, never the box.
-  std::u16string lengthText = view.LengthText();
-  std::int32_t len = hexconv::HexStrToLng(lengthText);
+  std::int32_t len = hexconv::ParseHexCount(view.LengthText());
 
   // The bit order goes out before anything else is checked, so a refusal by
   // the library shows up here even when the adapter is gone.
@@ -71,9 +69,9 @@ void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterStat
     return;
   }
 
-  // HexStrToBuf writes the len bytes sent; the library sees zeros after them.
+  // ReadHexPairs writes the len bytes sent; the library sees zeros after them.
   std::array<std::uint8_t, kIoBufferSize> ioBuffer;
-  hexconv::HexStrToBuf(data, ioBuffer, len);
+  hexconv::ReadHexPairs(data, ioBuffer, len);
   std::fill(ioBuffer.begin() + len, ioBuffer.end(), std::uint8_t{0});
 
   if (!state.isOpen) {

@@ -16,7 +16,7 @@ void BM_HexStrToLng(benchmark::State& state) {
   const std::u16string typed = u"  1000 ";
   for (auto _ : state) {
     std::u16string s = typed;
-    benchmark::DoNotOptimize(hexconv::HexStrToLng(s));
+    benchmark::DoNotOptimize(hexconv::ParseHexCount(s));
   }
 }
 BENCHMARK(BM_HexStrToLng);
@@ -26,7 +26,7 @@ void BM_HexStrToLngMebibyte(benchmark::State& state) {
   const std::u16string typed = HexPairs(512 * 1024);
   for (auto _ : state) {
     std::u16string s = typed;
-    benchmark::DoNotOptimize(hexconv::HexStrToLng(s));
+    benchmark::DoNotOptimize(hexconv::ParseHexCount(s));
   }
 }
 BENCHMARK(BM_HexStrToLngMebibyte);
@@ -36,7 +36,7 @@ void BM_HexStrToBuf(benchmark::State& state) {
   const std::u16string text = HexPairs(static_cast<std::size_t>(n));
   std::array<std::uint8_t, 4096> buf{};
   for (auto _ : state) {
-    hexconv::HexStrToBuf(text, buf, n);
+    hexconv::ReadHexPairs(text, buf, n);
     benchmark::DoNotOptimize(buf.data());
   }
   state.SetBytesProcessed(state.iterations() * n);
@@ -47,7 +47,7 @@ void BM_ByteToHex(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     for (std::size_t k = 0; k < n; ++k) {
-      std::u16string pair = hexconv::ByteToHex(static_cast<std::uint8_t>(k * 37 + 11));
+      std::u16string pair = hexconv::FormatByte(static_cast<std::uint8_t>(k * 37 + 11));
       benchmark::DoNotOptimize(pair.data());
     }
   }

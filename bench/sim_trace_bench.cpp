@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_library.h"
+#include "sim/model/sim_library.h"
 
 namespace lyntosim::bench {
 namespace {
@@ -25,9 +25,8 @@ void StreamCall(benchmark::State& state, bool traced) {
   config.target = TargetKind::kLoopback;
   SimLibrary library(config);
   library.Open(0);
-  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
-  start.tracePath = TraceFile().u16string();
-  if (traced && !library.Handle(start).status.trace.active) {
+  const auto start = [&library] { library.StartTrace(TraceFile()); };
+  if (traced && (start(), !library.Status().trace.active)) {
     state.SkipWithError("cannot write the trace file");
     return;
   }
@@ -38,7 +37,7 @@ void StreamCall(benchmark::State& state, bool traced) {
   for (auto _ : state) {
     if (traced && ++inFile == kTransfersPerFile) {
       state.PauseTiming();
-      library.Handle(start);
+      start();
       inFile = 0;
       state.ResumeTiming();
     }
@@ -48,11 +47,11 @@ void StreamCall(benchmark::State& state, bool traced) {
   if (traced) {
     const TraceStatus trace = library.Status().trace;
     if (trace.error != TraceError::kNone) state.SkipWithError("writing the trace failed");
-    library.Handle(ControlRequest{Command::kTrace, FaultCall::kOpen, 0});
+    library.StopTrace();
     // One header and one 4096-byte transfer, for the size of such a trace.
-    library.Handle(start);
+    start();
     library.Stream(0, kChipSelect0, kBytes, io.data());
-    library.Handle(ControlRequest{Command::kTrace, FaultCall::kOpen, 0});
+    library.StopTrace();
     state.counters["trace_file_bytes"] =
         static_cast<double>(std::filesystem::file_size(TraceFile()));
     std::filesystem::remove(TraceFile());

@@ -85,7 +85,7 @@ void BM_ReadWriteFloor(benchmark::State& state) {
   std::array<std::uint8_t, kBytes> bytes{};
   std::u16string shown(3 * kBytes, u' ');
   for (auto _ : state) {
-    hexconv::HexStrToBuf(typed, bytes, static_cast<std::int32_t>(kBytes));
+    hexconv::ReadHexPairs(typed, bytes, static_cast<std::int32_t>(kBytes));
     benchmark::DoNotOptimize(bytes.data());
     hexconv::FormatBytes(bytes, shown.data());
     benchmark::DoNotOptimize(shown.data());

@@ -91,20 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::size_t k = 0; k < text.size() && k < 64; ++k) {
     const std::u16string one(1, text[k]);
-    Check(hexconv::HexCharVal(one) == reference::HexCharVal(one), "HexCharVal");
+    Check(hexconv::HexDigitValue(one) == reference::HexDigitValue(one), "HexDigitValue");
   }
 
-  std::u16string trimmed = text;
-  const std::int32_t value = hexconv::HexStrToLng(trimmed);
-  const reference::Number expected = reference::HexStrToLng(text);
-  Check(value == expected.value, "HexStrToLng value");
-  Check(trimmed == expected.trimmed, "HexStrToLng trimming");
+  const std::int32_t value = hexconv::ParseHexCount(text);
+  const reference::Number expected = reference::ParseHexCount(text);
+  Check(value == expected.value, "ParseHexCount value");
+  Check(hexconv::ParseHexCount(expected.trimmed) == expected.value, "ParseHexCount trimmed");
 
   std::vector<std::uint8_t> block(span + kGuard, kUntouched);
-  const std::vector<std::uint8_t> want = reference::HexStrToBuf(text, block, span, n);
-  hexconv::HexStrToBuf(text, std::span<std::uint8_t>(block.data(), span), n);
-  Check(block == want, "HexStrToBuf");
+  const std::vector<std::uint8_t> want = reference::ReadHexPairs(text, block, span, n);
+  hexconv::ReadHexPairs(text, std::span<std::uint8_t>(block.data(), span), n);
+  Check(block == want, "ReadHexPairs");
 
-  Check(hexconv::ByteToHex(byte) == reference::ByteToHex(byte), "ByteToHex");
+  Check(hexconv::FormatByte(byte) == reference::FormatByte(byte), "FormatByte");
   return 0;
 }

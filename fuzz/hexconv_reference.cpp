@@ -6,7 +6,7 @@
 
 namespace reference {
 
-std::uint8_t HexCharVal(const std::u16string& c) {
+std::uint8_t HexDigitValue(const std::u16string& c) {
   // Whole-text comparisons by character code; the empty text is below all.
   if (c.size() != 1) return 255;
   if (c >= u"0" && c <= u"9") return static_cast<std::uint8_t>(c[0] - u'0');
@@ -15,7 +15,7 @@ std::uint8_t HexCharVal(const std::u16string& c) {
   return 255;
 }
 
-Number HexStrToLng(const std::u16string& s) {
+Number ParseHexCount(const std::u16string& s) {
   std::size_t first = 0;
   std::size_t end = s.size();
   while (first < end && s[first] == u' ') ++first;
@@ -26,7 +26,7 @@ Number HexStrToLng(const std::u16string& s) {
   double result = 0;
   const std::size_t n = t.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t v = HexCharVal(std::u16string(1, t[n - 1 - i]));
+    const std::uint8_t v = HexDigitValue(std::u16string(1, t[n - 1 - i]));
     if (v == 255) {
       result = 0;
     } else if (v != 0) {  // 0 * 16^i adds nothing (and would be 0 * inf)
@@ -38,8 +38,8 @@ Number HexStrToLng(const std::u16string& s) {
   return {value, t};
 }
 
-std::vector<std::uint8_t> HexStrToBuf(const std::u16string& s, std::vector<std::uint8_t> block,
-                                      std::size_t spanSize, std::int32_t n) {
+std::vector<std::uint8_t> ReadHexPairs(const std::u16string& s, std::vector<std::uint8_t> block,
+                                       std::size_t spanSize, std::int32_t n) {
   std::vector<std::uint8_t> work(std::max<std::size_t>(4096, spanSize), 0);
   std::size_t j = 0;
   auto charAt = [&](std::int64_t pos1) {  // 1-based; past the end is empty
@@ -48,8 +48,8 @@ std::vector<std::uint8_t> HexStrToBuf(const std::u16string& s, std::vector<std::
   };
   // Pairs starting past the end yield nothing, so the walk stops there.
   for (std::int64_t i = 0; i <= 2 * std::int64_t{n} - 1 && i < std::int64_t(s.size()); i += 2) {
-    const std::uint8_t a = HexCharVal(charAt(i + 1));
-    const std::uint8_t b = HexCharVal(charAt(i + 2));
+    const std::uint8_t a = HexDigitValue(charAt(i + 1));
+    const std::uint8_t b = HexDigitValue(charAt(i + 2));
     if (a != 255 && b != 255) {
       if (j < work.size()) work[j] = static_cast<std::uint8_t>(a * 16 + b);
       ++j;
@@ -61,7 +61,7 @@ std::vector<std::uint8_t> HexStrToBuf(const std::u16string& s, std::vector<std::
   return block;
 }
 
-std::u16string ByteToHex(std::uint8_t b) {
+std::u16string FormatByte(std::uint8_t b) {
   char text[3];
   std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(b));
   return {static_cast<char16_t>(text[0]), static_cast<char16_t>(text[1])};

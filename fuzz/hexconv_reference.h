@@ -9,19 +9,19 @@
 
 namespace reference {
 
-std::uint8_t HexCharVal(const std::u16string& c);
+std::uint8_t HexDigitValue(const std::u16string& c);
 
 struct Number {
   std::int32_t value;
   std::u16string trimmed;
 };
-Number HexStrToLng(const std::u16string& s);
+Number ParseHexCount(const std::u16string& s);
 
-// The whole block after HexStrToBuf(s, block[0..spanSize), n), given its
+// The whole block after ReadHexPairs(s, block[0..spanSize), n), given its
 // contents before.
-std::vector<std::uint8_t> HexStrToBuf(const std::u16string& s, std::vector<std::uint8_t> block,
-                                      std::size_t spanSize, std::int32_t n);
+std::vector<std::uint8_t> ReadHexPairs(const std::u16string& s, std::vector<std::uint8_t> block,
+                                       std::size_t spanSize, std::int32_t n);
 
-std::u16string ByteToHex(std::uint8_t b);
+std::u16string FormatByte(std::uint8_t b);
 
 }  // namespace reference

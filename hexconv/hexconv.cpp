@@ -34,19 +34,16 @@ bool BothDigits(std::uint8_t hi, std::uint8_t lo) { return ((hi | lo) & 0xF0) ==
 
 }  // namespace
 
-std::uint8_t HexCharVal(std::u16string_view c) {
+std::uint8_t HexDigitValue(std::u16string_view c) {
   // Only a one-character text can be a digit; callers never pass longer ones.
   return c.size() == 1 ? DigitValue(c[0]) : kNotHex;
 }
 
-std::int32_t HexStrToLng(std::u16string& s) {
+std::int32_t ParseHexCount(std::u16string_view s) {
   const std::size_t last = s.find_last_not_of(kBlank);
-  if (last == std::u16string::npos) {
-    s.clear();
-    return 0;
-  }
-  s.erase(last + 1);
-  s.erase(0, s.find_first_not_of(kBlank));
+  if (last == std::u16string_view::npos) return 0;
+  s = s.substr(0, last + 1);
+  s.remove_prefix(s.find_first_not_of(kBlank));
 
   // Walk from the last character, weight 16^i. A non-digit drops what its right
   // side added. The exact sum is kept, capped at kMaxCount: the terms are never
@@ -65,7 +62,7 @@ std::int32_t HexStrToLng(std::u16string& s) {
   return static_cast<std::int32_t>(result);
 }
 
-void HexStrToBuf(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_t n) {
+void ReadHexPairs(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_t n) {
   if (n <= 0) return;
   const auto wanted = static_cast<std::size_t>(n);
   const std::size_t count = std::min(wanted, buf.size());
@@ -95,7 +92,7 @@ void HexStrToBuf(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_
   std::fill(out + j, out + count, std::uint8_t{0});
 }
 
-std::u16string ByteToHex(std::uint8_t b) { return {kUpperDigits[b >> 4], kUpperDigits[b & 0x0F]}; }
+std::u16string FormatByte(std::uint8_t b) { return {kUpperDigits[b >> 4], kUpperDigits[b & 0x0F]}; }
 
 std::u16string FormatCount(std::uint32_t value) {
   char16_t digits[8];

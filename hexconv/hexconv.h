@@ -12,16 +12,16 @@ namespace hexconv {
 
 // Value 0..15 of a one-character text, or 255 when it is not a hex digit
 // (the empty text included).
-std::uint8_t HexCharVal(std::u16string_view c);
+std::uint8_t HexDigitValue(std::u16string_view c);
 
-// Trims blanks (U+0020) from both ends of s in place, then reads it as hex.
-std::int32_t HexStrToLng(std::u16string& s);
+// s without the blanks (U+0020) at either end, read as hex.
+std::int32_t ParseHexCount(std::u16string_view s);
 
 // Fills buf[0..n) from the first n pairs of s; never writes past buf.
-void HexStrToBuf(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_t n);
+void ReadHexPairs(std::u16string_view s, std::span<std::uint8_t> buf, std::int32_t n);
 
 // Two upper-case hex digits.
-std::u16string ByteToHex(std::uint8_t b);
+std::u16string FormatByte(std::uint8_t b);
 
 // Upper-case hex without leading zeros; 0 is "0".
 std::u16string FormatCount(std::uint32_t value);

@@ -18,7 +18,7 @@ if ! command -v gtkwave >/dev/null; then
 fi
 
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target spidemo lyntox lyntosim e2e_libraries e2e_trace_test
+cmake --build --preset win32 --target spidemo lyntox lyntosim journal_libraries e2e_trace_test
 # In a wine session, which stops the wineserver and display it starts.
 ./scripts/wine-session.sh ./scripts/wine-run.sh build/win32/e2e_trace_test.exe \
   --gtest_filter=TraceTest.WalkthroughMsbFirst

@@ -15,8 +15,8 @@
 
 #include "bench/e2e/sample_stats.h"
 #include "panel/control_ids.h"
-#include "tests/e2e_driver/remote_window.h"
-#include "tests/e2e_driver/spidemo_app.h"
+#include "tests/win32/remote_window.h"
+#include "tests/win32/spidemo_app.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "bench/e2e/sample_stats.h"
 #include "panel/control_ids.h"
-#include "tests/e2e_driver/child_process.h"
-#include "tests/e2e_driver/remote_window.h"
-#include "tests/e2e_driver/scratch_folder.h"
-#include "tests/e2e_driver/wait_until.h"
+#include "tests/win32/child_process.h"
+#include "tests/win32/remote_window.h"
+#include "tests/win32/scratch_folder.h"
+#include "tests/win32/wait_until.h"
 
 namespace {
 

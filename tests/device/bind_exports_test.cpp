@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/bind_exports_win32.h"
-#include "tests/e2e_driver/scratch_folder.h"
+#include "tests/win32/scratch_folder.h"
 
 namespace {
 

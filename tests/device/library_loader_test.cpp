@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/library_loader_win32.h"
-#include "tests/e2e_driver/scratch_folder.h"
+#include "tests/win32/scratch_folder.h"
 
 namespace spidemo {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e_driver/spidemo_app.h"
+#include "tests/win32/spidemo_app.h"
 
 namespace spidemo::e2e {
 

@@ -2,7 +2,7 @@
 // window is closing.
 #include "tests/e2e/app_session.h"
 #include "tests/e2e/figure.h"
-#include "tests/e2e_driver/remote_window.h"
+#include "tests/win32/remote_window.h"
 
 namespace spidemo::e2e {
 namespace {

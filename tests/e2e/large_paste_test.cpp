@@ -5,8 +5,8 @@
 #include "panel/control_ids.h"
 #include "tests/e2e/app_session.h"
 #include "tests/e2e/figure.h"
-#include "tests/e2e_driver/clipboard_paste.h"
-#include "tests/e2e_driver/remote_window.h"
+#include "tests/win32/clipboard_paste.h"
+#include "tests/win32/remote_window.h"
 
 namespace spidemo::e2e {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e_driver/child_process.h"
-#include "tests/e2e_driver/scratch_folder.h"
+#include "tests/win32/child_process.h"
+#include "tests/win32/scratch_folder.h"
 
 int wmain() {
   const std::wstring folder = spidemo::e2e::ProgramFolder() + L"\\";

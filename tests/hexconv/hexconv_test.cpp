@@ -12,10 +12,10 @@
 
 namespace {
 
-using hexconv::ByteToHex;
-using hexconv::HexCharVal;
-using hexconv::HexStrToBuf;
-using hexconv::HexStrToLng;
+using hexconv::FormatByte;
+using hexconv::HexDigitValue;
+using hexconv::ParseHexCount;
+using hexconv::ReadHexPairs;
 
 constexpr std::int32_t kMax = 0x7FFFFFFF;
 
@@ -49,7 +49,7 @@ TEST(HexCharValTest, ClassifiesByCharacterCode) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(Show(tc.c));
-    EXPECT_EQ(HexCharVal(tc.c), tc.value);
+    EXPECT_EQ(HexDigitValue(tc.c), tc.value);
   }
 }
 
@@ -80,9 +80,8 @@ TEST(HexStrToLngTest, ReadsTrimmedTextAndTrimsInPlace) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(Show(tc.text));
-    std::u16string s = tc.text;
-    EXPECT_EQ(HexStrToLng(s), tc.value);
-    EXPECT_EQ(s, tc.trimmed);
+    EXPECT_EQ(ParseHexCount(tc.text), tc.value);
+    EXPECT_EQ(ParseHexCount(tc.trimmed), tc.value) << "the trimmed text reads the same";
   }
 }
 
@@ -116,16 +115,16 @@ TEST(HexStrToLngTest, SaturatesAboveInt32AndAcceptsAnyLength) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(Show(tc.text));
     std::u16string s = tc.text;
-    EXPECT_EQ(HexStrToLng(s), tc.value);
+    EXPECT_EQ(ParseHexCount(s), tc.value);
   }
 }
 
-// Runs HexStrToBuf on a span of spanSize bytes that sits inside a larger
+// Runs ReadHexPairs on a span of spanSize bytes that sits inside a larger
 // block pre-filled with 0xEE, and returns the whole block.
 std::vector<std::uint8_t> Fill(std::u16string_view s, std::int32_t n, std::size_t spanSize,
                                std::size_t guard = 8) {
   std::vector<std::uint8_t> block(spanSize + guard, 0xEE);
-  HexStrToBuf(s, std::span<std::uint8_t>(block.data(), spanSize), n);
+  ReadHexPairs(s, std::span<std::uint8_t>(block.data(), spanSize), n);
   return block;
 }
 
@@ -202,18 +201,18 @@ TEST(ByteToHexTest, TwoUpperCaseDigits) {
     std::u16string_view text;
   } cases[] = {{0, u"00"}, {10, u"0A"}, {15, u"0F"}, {16, u"10"}, {0xAB, u"AB"}, {255, u"FF"}};
   for (const auto& tc : cases) {
-    EXPECT_EQ(ByteToHex(tc.b), tc.text) << int{tc.b};
+    EXPECT_EQ(FormatByte(tc.b), tc.text) << int{tc.b};
   }
 }
 
 TEST(ByteToHexTest, ReadsBackAsTheSameByte) {
   for (int b = 0; b < 256; ++b) {
-    const std::u16string text = ByteToHex(static_cast<std::uint8_t>(b));
+    const std::u16string text = FormatByte(static_cast<std::uint8_t>(b));
     std::uint8_t back[1] = {0xEE};
-    HexStrToBuf(text, back, 1);
+    ReadHexPairs(text, back, 1);
     EXPECT_EQ(back[0], b) << Show(text);
     std::u16string copy = text;
-    EXPECT_EQ(HexStrToLng(copy), b);
+    EXPECT_EQ(ParseHexCount(copy), b);
   }
 }
 
@@ -232,7 +231,7 @@ TEST(FormatCountTest, UpperCaseWithoutLeadingZeros) {
     EXPECT_EQ(hexconv::FormatCount(tc.value), tc.text) << tc.value;
     std::u16string back(tc.text);
     if (tc.value <= 0x7FFFFFFF) {
-      EXPECT_EQ(HexStrToLng(back), static_cast<std::int32_t>(tc.value));
+      EXPECT_EQ(ParseHexCount(back), static_cast<std::int32_t>(tc.value));
     }
   }
 }
@@ -260,7 +259,7 @@ TEST(FormatBytesTest, ReadsBackWithoutTheBlanks) {
   std::u16string text = Formatted(bytes);
   std::erase(text, u' ');
   std::vector<std::uint8_t> back(bytes.size(), 0xEE);
-  HexStrToBuf(text, back, static_cast<std::int32_t>(back.size()));
+  ReadHexPairs(text, back, static_cast<std::int32_t>(back.size()));
   EXPECT_EQ(back, bytes);
 }
 
@@ -278,7 +277,7 @@ TEST(HexStrToBufTest, BadPairAfterARunOfGoodOnes) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(Show(tc.text));
     std::vector<std::uint8_t> buf(5, 0xEE);
-    HexStrToBuf(tc.text, buf, 5);
+    ReadHexPairs(tc.text, buf, 5);
     EXPECT_EQ(buf, tc.bytes);
   }
 }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e_driver/message_box_probe.h"
+#include "tests/win32/message_box_probe.h"
 
 namespace spidemo::testing {
 

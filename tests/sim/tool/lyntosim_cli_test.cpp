@@ -1,0 +1,224 @@
+// lyntosim's command line and report.
+#include "sim/tool/lyntosim_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lyntosim {
+namespace {
+
+CliCommand Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+TEST(Cli, ValidCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    ControlRequest request;
+  };
+  const Case cases[] = {
+      {{"plug"}, {Command::kPlug, FaultCall::kOpen, 0}},
+      {{"unplug"}, {Command::kUnplug, FaultCall::kOpen, 0}},
+      {{"status"}, {Command::kStatus, FaultCall::kOpen, 0}},
+      {{"fail", "open"}, {Command::kFail, FaultCall::kOpen, 1}},
+      {{"fail", "notify", "0"}, {Command::kFail, FaultCall::kNotify, 0}},
+      {{"fail", "setstream", "2"}, {Command::kFail, FaultCall::kSetStream, 2}},
+      {{"fail", "stream", "1000000"}, {Command::kFail, FaultCall::kStream, 1000000}},
+      {{"burst", "10000"}, {Command::kBurst, FaultCall::kOpen, 10000}},
+  };
+  for (const Case& c : cases) {
+    const CliCommand command = Parse(c.args);
+    ASSERT_TRUE(command.request) << c.args[0] << ": " << command.error;
+    EXPECT_EQ(command.request->command, c.request.command);
+    EXPECT_EQ(command.request->call, c.request.call);
+    EXPECT_EQ(command.request->count, c.request.count);
+  }
+}
+
+TEST(Cli, TraceFileOrOff) {
+  const CliCommand on = Parse({"trace", "\xE8\xBD\xA8.vcd"});
+  ASSERT_TRUE(on.request) << on.error;
+  EXPECT_EQ(on.request->command, Command::kTrace);
+  EXPECT_EQ(on.request->tracePath, u"\u8F68.vcd");
+  const CliCommand off = Parse({"trace", "off"});
+  ASSERT_TRUE(off.request) << off.error;
+  EXPECT_EQ(off.request->command, Command::kTrace);
+  EXPECT_TRUE(off.request->tracePath.empty());
+}
+
+TEST(Cli, ReportShowsTheTrace) {
+  struct Case {
+    TraceStatus trace;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, "trace: off\n"},
+      {{true, u"C:\\t.vcd", 2, 2'000'000, TraceError::kNone},
+       "trace: writing C:\\t.vcd (2 transfers, SCK 2000000 Hz)\n"},
+      {{false, u"C:\\t.vcd", 2, 2'000'000, TraceError::kNone},
+       "trace: off (C:\\t.vcd holds 2 transfers)\n"},
+      {{false, u"C:\\no\\t.vcd", 0, 2'000'000, TraceError::kCannotCreate},
+       "trace: not written: cannot create C:\\no\\t.vcd\n"},
+      {{false, u"C:\\t.vcd", 7, 2'000'000, TraceError::kWriteFailed},
+       "trace: stopped: writing C:\\t.vcd failed (disk full?); it holds 7 transfers\n"},
+      {{false, u"C:\\t.vcd", 0, 0, TraceError::kBadRate},
+       "trace: not possible: LYNTOX_SIM_TRACE_SCK_HZ in the program's environment is not a "
+       "whole number of hertz from 1000 to 50000000\n"},
+  };
+  for (const Case& c : cases) {
+    ControlReply reply;
+    reply.status.trace = c.trace;
+    const std::string text = FormatReply({Command::kStatus, FaultCall::kOpen, 0}, reply);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line << "\nin:\n" << text;
+  }
+  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
+  start.tracePath = u"C:\\t.vcd";
+  ControlReply reply;
+  EXPECT_NE(FormatReply(start, reply).find("could not be started"), std::string::npos);
+  reply.status.trace.active = true;
+  EXPECT_NE(FormatReply(start, reply).find("Recording"), std::string::npos);
+}
+
+TEST(Cli, Help) {
+  for (const char* word : {"--help", "-h", "/?", "help"}) EXPECT_TRUE(Parse({word}).help);
+  const std::string help = HelpText();
+  for (const char* word :
+       {"plug", "unplug", "status", "fail", "burst", "trace", "LYNTOX_SIM_CHANNEL"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(Cli, MistakesAreExplained) {
+  const std::vector<std::string> bad[] = {
+      {},
+      {"frobnicate"},
+      {"plug", "now"},
+      {"fail"},
+      {"fail", "close"},
+      {"fail", "open", "-1"},
+      {"fail", "open", "1x"},
+      {"fail", "open", ""},
+      {"fail", "open", "1000001"},
+      {"fail", "open", "99999999999"},
+      {"fail", "open", "1", "2"},
+      {"burst"},
+      {"burst", "0"},
+      {"burst", "ten"},
+      {"trace"},
+      {"trace", ""},
+      {"trace", "a.vcd", "b.vcd"},
+      {"trace", "\xFF.vcd"},
+      {"trace", std::string(kMaxTracePath / 2 + 1, 'x')},
+  };
+  for (const auto& args : bad) {
+    const CliCommand command = Parse(args);
+    EXPECT_FALSE(command.request);
+    EXPECT_FALSE(command.help);
+    EXPECT_NE(command.error.find("lyntosim --help"), std::string::npos);
+  }
+}
+
+TEST(Cli, HelpNamesEveryExitStatus) {
+  const std::string help = HelpText();
+  for (const char* status :
+       {"0 done", "1 bad command line", "2 no program", "3 the trace", "4 refused"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+}
+
+TEST(Cli, ReportOfSeveralPrograms) {
+  ControlReply first, second;
+  first.changes = second.changes = 1;
+  first.status.processId = 10;
+  second.status.processId = 20;
+  const ControlReply replies[] = {first, second};
+  const std::string text = FormatReplies({Command::kUnplug}, replies);
+  EXPECT_EQ(text.find("Adapter pulled out.\nprocess: 10\n"), 0u) << text;
+  EXPECT_EQ(text.find("Adapter pulled out.", 1), std::string::npos) << "said twice:\n" << text;
+  EXPECT_NE(text.find("\n\nprocess: 20\nplugged: no\n"), std::string::npos) << text;
+  EXPECT_EQ(FormatReplies({Command::kStatus}, std::span<const ControlReply>(replies, 1)),
+            FormatReply({Command::kStatus}, first));
+}
+
+// Each program names its own file; the first line sums up how the start went.
+TEST(Cli, TraceOfSeveralPrograms) {
+  struct Case {
+    bool firstStarted, secondStarted;
+    const char* action;
+  };
+  const Case cases[] = {
+      {true, true, "Recording transfers, each program in a file of its own.\n"},
+      {true, false, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, true, "The trace could not be started in every program; see their trace lines.\n"},
+      {false, false, "The trace could not be started.\n"},
+  };
+  ControlRequest start{Command::kTrace, FaultCall::kOpen, 0};
+  start.tracePath = u"C:\\t.vcd";
+  for (const Case& c : cases) {
+    ControlReply first, second;
+    first.status.processId = 10;
+    first.status.trace = {c.firstStarted, u"C:\\t.10.vcd", 0, 2'000'000,
+                          c.firstStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    second.status.processId = 20;
+    second.status.trace = {c.secondStarted, u"C:\\t.20.vcd", 0, 2'000'000,
+                           c.secondStarted ? TraceError::kNone : TraceError::kCannotCreate};
+    const ControlReply replies[] = {first, second};
+    const std::string text = FormatReplies(start, replies);
+    EXPECT_EQ(text.find(c.action), 0u) << text;
+    const std::size_t firstBlock = text.find("process: 10\n");
+    const std::size_t firstTrace = text.find("trace: ", firstBlock);
+    const std::size_t secondBlock = text.find("process: 20\n");
+    const std::size_t secondTrace = text.find("trace: ", secondBlock);
+    ASSERT_LT(firstTrace, secondBlock) << text;
+    ASSERT_NE(secondTrace, std::string::npos) << text;
+    EXPECT_NE(text.find("t.10.vcd", firstTrace), std::string::npos);
+    EXPECT_LT(text.find("t.10.vcd", firstTrace), secondBlock) << text;
+    EXPECT_NE(text.find("t.20.vcd", secondTrace), std::string::npos) << text;
+  }
+  ControlRequest stop{Command::kTrace, FaultCall::kOpen, 0};
+  const ControlReply stopped[] = {ControlReply{}, ControlReply{}};
+  EXPECT_EQ(FormatReplies(stop, stopped).find("Trace stopped.\nprocess: 0\n"), 0u);
+}
+
+TEST(Cli, RefusalIsOneLineWithThePendingCount) {
+  StatusReport status;
+  status.processId = 1234;
+  status.adapter.plugged = true;
+  status.notify = {true, 999'990, 10, 0};
+  const std::string line = QueueFullMessage({Command::kBurst, FaultCall::kOpen, 1000}, status);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  for (const char* part : {"999990 events are still pending in process 1234", "would add 1000",
+                           "at most 1000000", "nothing was changed"}) {
+    EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+  }
+}
+
+TEST(Cli, ReportShowsState) {
+  ControlReply reply;
+  reply.changes = 1;
+  reply.status.processId = 77;
+  reply.status.adapter.plugged = true;
+  reply.status.adapter.bitOrder = BitOrder::kLsbFirst;
+  reply.status.adapter.transfers = 3;
+  reply.status.adapter.bytesMoved = 12;
+  reply.status.adapter.failuresPending = {2, 0, 0, 1};
+  reply.status.notify = {true, 0, 5};
+  const std::string text = FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply);
+  for (const char* line : {"Adapter plugged in.\n", "process: 77\n", "plugged: yes\n", "open: no\n",
+                           "target: flash\n", "bit order: LSB first\n", "transfers: 3 (12 bytes)\n",
+                           "notify routine: registered, 0 events pending, 5 delivered\n",
+                           "failures pending: open 2, notify 0, setstream 0, stream 1\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+  }
+  EXPECT_EQ(text.find("failed"), std::string::npos) << "no failed deliveries to mention";
+  reply.changes = 0;
+  reply.status.notify.failed = 2;
+  const std::string again = FormatReply({Command::kPlug, FaultCall::kOpen, 0}, reply);
+  EXPECT_NE(again.find("already"), std::string::npos);
+  EXPECT_NE(again.find("notify routine: registered, 0 events pending, 5 delivered, 2 failed\n"),
+            std::string::npos)
+      << again;
+}
+
+}  // namespace
+}  // namespace lyntosim
