@@ -4,6 +4,7 @@
 #include <windows.h>
 // after windows.h
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <array>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_client.h"
 #include "sim/channel/control_exchange.h"
+#include "sim/tool/lyntosim_cli.h"
 #include "tests/sim/library/dll_harness.h"
 
 namespace {
@@ -317,6 +319,81 @@ TEST_F(Dll, EveryProgramOnTheChannelSeesTheOneAdapter) {
   ASSERT_EQ(replies.size(), 1u) << "an ended program is still listed";
   EXPECT_EQ(replies[0].status.processId, GetCurrentProcessId());
   EXPECT_EQ(NotifyLog::Instance().WaitFor(6), (std::vector<lyntox::ULONG>{0, 3, 0, 3, 0, 3}));
+}
+
+// Suspends or resumes every thread of a process: a program stalled mid-round,
+// as a debugger or a stopped process leaves it.
+void SetProcessSuspended(DWORD processId, bool suspended) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+      if (suspended) {
+        SuspendThread(thread);
+      } else {
+        ResumeThread(thread);
+      }
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(snapshot);
+}
+
+// One stalled program among several: every other program carries the request
+// out, and the report says which did and which did not; one that ends while
+// the round waits for it is reported as ended, at once.
+TEST_F(Dll, StalledOrEndedProgramAmongSeveral) {
+  ASSERT_TRUE(Register());
+  simtest::HolderProcess first, stalled, last;
+  ASSERT_TRUE(first.Started() && stalled.Started() && last.Started());
+  ASSERT_EQ(simtest::WaitForHolders(4).size(), 4u);
+  const lyntosim::ControlRequest unplug{Command::kUnplug};
+
+  SetProcessSuspended(stalled.ProcessId(), true);
+  lyntosim::ClientResult result = simtest::ControlAll(unplug, 1000);
+  EXPECT_EQ(result.error, lyntosim::ClientError::kHolders);
+  ASSERT_EQ(result.holders.size(), 4u);
+  for (const lyntosim::HolderOutcome& outcome : result.holders) {
+    const bool isStalled = outcome.processId == stalled.ProcessId();
+    EXPECT_EQ(outcome.result,
+              isStalled ? lyntosim::HolderResult::kNotTaken : lyntosim::HolderResult::kDone)
+        << outcome.processId;
+  }
+  EXPECT_EQ(result.replies.size(), 3u);
+  const std::vector<std::string> lines = lyntosim::FailureLines(unplug, result);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("did not take the request"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("not in process " + std::to_string(stalled.ProcessId()) + "."),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(lyntosim::ExitStatusFor(result), lyntosim::kExitUnreachable);
+  EXPECT_EQ(NotifyLog::Instance().WaitFor(1), (std::vector<lyntox::ULONG>{0}));
+
+  // Stalled again and then killed mid-round: noticed without the timeout.
+  std::thread killer([&] {
+    Sleep(300);
+    TerminateProcess(stalled.Process(), 9);
+  });
+  const ULONGLONG started = GetTickCount64();
+  result = simtest::ControlAll(lyntosim::ControlRequest{Command::kPlug}, 20000);
+  const ULONGLONG tookMs = GetTickCount64() - started;
+  killer.join();
+  EXPECT_LT(tookMs, 10000u) << "waited for the timeout";
+  ASSERT_EQ(result.holders.size(), 4u);
+  for (const lyntosim::HolderOutcome& outcome : result.holders) {
+    const bool isStalled = outcome.processId == stalled.ProcessId();
+    EXPECT_EQ(outcome.result,
+              isStalled ? lyntosim::HolderResult::kEnded : lyntosim::HolderResult::kDone)
+        << outcome.processId;
+  }
+  EXPECT_NE(lyntosim::FailureLines(lyntosim::ControlRequest{Command::kPlug}, result)[0].find(
+                "ended before it answered"),
+            std::string::npos);
+  EXPECT_EQ(first.Finish(), "events 2 0 3\n");
+  EXPECT_EQ(last.Finish(), "events 2 0 3\n");
 }
 
 // A program whose routine is slow (1 ms a call), flooded with the largest

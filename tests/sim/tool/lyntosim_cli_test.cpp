@@ -222,3 +222,110 @@ TEST(Cli, ReportShowsState) {
 
 }  // namespace
 }  // namespace lyntosim
+
+namespace lyntosim {
+namespace {
+
+HolderOutcome Outcome(std::uint32_t processId, HolderResult result) {
+  HolderOutcome outcome{processId, result, std::nullopt};
+  if (result == HolderResult::kDone || result == HolderResult::kQueueFull) {
+    outcome.reply = ControlReply{};
+    outcome.reply->status.processId = processId;
+    outcome.reply->status.notify = {true, 999'999, 0, 0};
+  }
+  return outcome;
+}
+
+ClientResult Round(std::vector<HolderOutcome> holders) {
+  ClientResult result;
+  result.error = ClientError::kHolders;
+  result.timeoutMs = 5000;
+  result.holders = std::move(holders);
+  for (const HolderOutcome& o : result.holders) {
+    if (o.result == HolderResult::kDone) result.replies.push_back(*o.reply);
+  }
+  return result;
+}
+
+// How lyntosim words a round that did not reach every program, and its exit
+// status: each program that did not carry the request out is named, and
+// with several the last line says which did and which did not.
+TEST(Cli, RoundFailuresNameEachProgram) {
+  const ControlRequest burst{Command::kBurst, FaultCall::kOpen, 2};
+  const struct {
+    std::vector<HolderOutcome> holders;
+    std::vector<std::string> lines;  // a part of each line, in order
+    int exitStatus;
+  } cases[] = {
+      {{Outcome(7, HolderResult::kNotTaken)},
+       {"process 7 did not take the request within 5000 ms; it was withdrawn"},
+       kExitUnreachable},
+      {{Outcome(7, HolderResult::kNotFinished)},
+       {"took the request but did not finish it within 5000 ms; it will still be carried out"},
+       kExitUnreachable},
+      {{Outcome(7, HolderResult::kStillBusy)},
+       {"still busy with an earlier request"},
+       kExitUnreachable},
+      {{Outcome(7, HolderResult::kFailed)},
+       {"process 7 could not carry out the request"},
+       kExitRefused},
+      {{Outcome(7, HolderResult::kQueueFull)},
+       {"999999 events are still pending in process 7, and this would add 2"},
+       kExitRefused},
+      {{Outcome(1, HolderResult::kDone), Outcome(2, HolderResult::kNotTaken),
+        Outcome(3, HolderResult::kDone), Outcome(4, HolderResult::kEnded)},
+       {"process 2 did not take", "Process 4 ended before it answered",
+        "Carried out in processes 1, 3; not in processes 2, 4."},
+       kExitUnreachable},
+      {{Outcome(1, HolderResult::kDone), Outcome(2, HolderResult::kFailed)},
+       {"process 2 could not", "Carried out in process 1; not in process 2."},
+       kExitRefused},
+      {{Outcome(1, HolderResult::kLost), Outcome(2, HolderResult::kBadReply)},
+       {"channel of process 1", "process 2 gave an answer that makes no sense",
+        "Not carried out in any of processes 1, 2."},
+       kExitUnreachable},
+  };
+  for (const auto& c : cases) {
+    const ClientResult result = Round(c.holders);
+    const std::vector<std::string> lines = FailureLines(burst, result);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.lines[0];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find('\n'), std::string::npos);
+      EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(ExitStatusFor(result), c.exitStatus) << c.lines[0];
+  }
+}
+
+TEST(Cli, ChannelFailuresAreOneLine) {
+  const ControlRequest plug{Command::kPlug};
+  ClientResult result;
+  result.channel = "Local\\spidemo.lyntosim";
+  EXPECT_TRUE(FailureLines(plug, result).empty());
+  EXPECT_EQ(ExitStatusFor(result), kExitOk);
+  const struct {
+    ClientError error;
+    const char* part;
+    int exitStatus;
+  } cases[] = {
+      {ClientError::kNoLibrary, "(channel Local\\spidemo.lyntosim not found)", kExitUnreachable},
+      {ClientError::kNoHolderLeft, "has no holder left", kExitUnreachable},
+      {ClientError::kSettingUp, "still setting up channel", kExitUnreachable},
+      {ClientError::kBadChannel, "does not belong to LYNTOX.DLL", kExitUnreachable},
+      {ClientError::kIncomplete, "is incomplete", kExitUnreachable},
+      {ClientError::kBusy, "Another lyntosim kept the channel busy", kExitUnreachable},
+      {ClientError::kQueueFull, "5 events are still pending in process 9, and this would add 1",
+       kExitRefused},
+  };
+  for (const auto& c : cases) {
+    result.error = c.error;
+    result.queueFull = QueueRefusal{9, 5, 1};
+    const std::vector<std::string> lines = FailureLines(plug, result);
+    ASSERT_EQ(lines.size(), 1u) << c.part;
+    EXPECT_NE(lines[0].find(c.part), std::string::npos) << lines[0];
+    EXPECT_EQ(ExitStatusFor(result), c.exitStatus) << c.part;
+  }
+}
+
+}  // namespace
+}  // namespace lyntosim
