@@ -3,40 +3,25 @@
 #include <string>
 
 #include "device/bind_exports_win32.h"
+#include "device/module_folder_win32.h"
 
 namespace spidemo {
 
 namespace {
 
-// The folder of a path, with its trailing separator; empty if it has none.
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) return FolderOf(path.substr(0, n));
-    path.resize(path.size() * 2);  // truncated: a long path
-  }
-}
-
 std::wstring SystemFolder() {
   wchar_t path[MAX_PATH];
   const UINT n = GetSystemDirectoryW(path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return {};
-  return std::wstring(path, n) + L"\\";
+  return std::wstring(path, n);
 }
 
 // The same two places the search flags allow, each named by its full path,
 // for systems whose loader predates the flags.
 HMODULE LoadByFullPath(LoadLibraryExFn load) {
-  for (const std::wstring& folder : {ProgramFolder(), SystemFolder()}) {
+  for (const std::wstring& folder : {ModuleFolder(), SystemFolder()}) {
     if (folder.empty()) continue;
-    const std::wstring path = folder + std::wstring(kLibraryFileName);
+    const std::wstring path = folder + L"\\" + std::wstring(kLibraryFileName);
     // Whatever the library itself needs is looked for beside it first.
     if (HMODULE module = load(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) return module;
   }

@@ -75,20 +75,21 @@ std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
                                                 const std::wstring& arguments,
                                                 const std::wstring& workingDirectory,
                                                 const std::vector<EnvironmentSetting>& environment,
-                                                HANDLE stdOut) {
+                                                HANDLE stdOut, HANDLE stdIn) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   std::wstring block = EnvironmentBlock(environment);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  if (stdOut != nullptr) {
+  const bool redirected = stdOut != nullptr || stdIn != nullptr;
+  if (redirected) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
+    startup.hStdInput = stdIn;
     startup.hStdOutput = stdOut;
     startup.hStdError = stdOut;
   }
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, stdOut != nullptr,
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
                       block.data(), workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                       &startup, &info)) {
@@ -132,6 +133,65 @@ void ChildProcess::Terminate() {
   CloseHandle(process_);
   process_ = nullptr;
   id_ = 0;
+}
+
+std::optional<PipedChild> PipedChild::Start(const std::wstring& exe, const std::wstring& arguments,
+                                            const std::wstring& workingDirectory,
+                                            const std::vector<EnvironmentSetting>& environment) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  PipedChild child;
+  HANDLE childInput = nullptr;
+  HANDLE childOutput = nullptr;
+  if (!CreatePipe(&childInput, &child.input_, &inherit, 0)) return std::nullopt;
+  if (!CreatePipe(&child.output_, &childOutput, &inherit, 0)) {
+    CloseHandle(childInput);
+    return std::nullopt;
+  }
+  SetHandleInformation(child.input_, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child.output_, HANDLE_FLAG_INHERIT, 0);
+  auto process =
+      ChildProcess::Start(exe, arguments, workingDirectory, environment, childOutput, childInput);
+  // Only the child holds its ends now, so each pipe ends when the child does.
+  CloseHandle(childInput);
+  CloseHandle(childOutput);
+  if (!process) return std::nullopt;
+  child.process_ = std::move(*process);
+  return child;
+}
+
+PipedChild::PipedChild(PipedChild&& other) noexcept
+    : process_(std::move(other.process_)),
+      input_(std::exchange(other.input_, nullptr)),
+      output_(std::exchange(other.output_, nullptr)) {}
+
+PipedChild::~PipedChild() {
+  CloseInput();
+  if (output_) CloseHandle(output_);
+}
+
+bool PipedChild::Write(std::string_view bytes) {
+  while (input_ && !bytes.empty()) {
+    DWORD wrote = 0;
+    if (!WriteFile(input_, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr)) {
+      return false;
+    }
+    bytes.remove_prefix(wrote);
+  }
+  return input_ != nullptr;
+}
+
+void PipedChild::CloseInput() {
+  if (input_) CloseHandle(std::exchange(input_, nullptr));
+}
+
+std::string PipedChild::ReadToEnd() {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (output_ && ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    text.append(buffer, got);
+  }
+  return text;
 }
 
 ToolRun RunTool(const std::wstring& exe, const std::wstring& arguments,

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spidemo::e2e {
@@ -30,11 +31,12 @@ class ChildProcess {
   ~ChildProcess();
 
   // Starts exe with the given arguments (already quoted as needed). stdOut,
-  // when given, becomes the child's standard output and error.
+  // when given, becomes the child's standard output and error, and stdIn its
+  // standard input; both must be inheritable.
   static std::optional<ChildProcess> Start(const std::wstring& exe, const std::wstring& arguments,
                                            const std::wstring& workingDirectory,
                                            const std::vector<EnvironmentSetting>& environment,
-                                           HANDLE stdOut = nullptr);
+                                           HANDLE stdOut = nullptr, HANDLE stdIn = nullptr);
 
   DWORD Id() const { return id_; }
   HANDLE Handle() const { return process_; }
@@ -47,6 +49,35 @@ class ChildProcess {
  private:
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
+};
+
+// A child whose standard input and output (with error) are pipes whose other
+// ends are held here: for programs a test talks to while they run.
+class PipedChild {
+ public:
+  static std::optional<PipedChild> Start(const std::wstring& exe, const std::wstring& arguments,
+                                         const std::wstring& workingDirectory,
+                                         const std::vector<EnvironmentSetting>& environment);
+  PipedChild(PipedChild&& other) noexcept;
+  PipedChild(const PipedChild&) = delete;
+  PipedChild& operator=(const PipedChild&) = delete;
+  PipedChild& operator=(PipedChild&&) = delete;
+  ~PipedChild();
+
+  ChildProcess& Process() { return process_; }
+  const ChildProcess& Process() const { return process_; }
+  // Writes to the child's standard input; false once it is closed.
+  bool Write(std::string_view bytes);
+  // Ends the child's standard input.
+  void CloseInput();
+  // Everything the child prints until it closes its output (usually: ends).
+  std::string ReadToEnd();
+
+ private:
+  PipedChild() = default;
+  ChildProcess process_;
+  HANDLE input_ = nullptr;   // our end of its standard input
+  HANDLE output_ = nullptr;  // our end of its standard output
 };
 
 struct ToolRun {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <utility>
 
+#include "device/module_folder_win32.h"
 #include "tests/win32/wait_until.h"
 
 namespace spidemo::e2e {
@@ -77,18 +78,7 @@ std::optional<std::wstring> ScratchFolder::Subfolder(std::wstring_view name) con
   return path;
 }
 
-std::wstring ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of(L"\\/"));
-}
+std::wstring ProgramFolder() { return ModuleFolder(); }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   // Shared for writing too: the program may still be appending.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/bind_exports_win32.h"
+#include "device/module_folder_win32.h"
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_client.h"
 #include "sim/tool/lyntosim_cli.h"
@@ -25,7 +26,7 @@ Loaded Load() {
     SetEnvironmentVariableW(L"LYNTOX_SIM_CHANNEL", channel.c_str());
   }
   Loaded loaded;
-  loaded.module = LoadLibraryW((ProgramDirectory() + L"LYNTOX.DLL").c_str());
+  loaded.module = LoadLibraryW((spidemo::ModuleFolder() + L"\\LYNTOX.DLL").c_str());
   if (!loaded.module) return loaded;
   lyntox::Api& api = loaded.api;
   // A missing export leaves the table empty, which Api() reports.
@@ -41,13 +42,6 @@ const Loaded& TheDll() {
 }
 
 }  // namespace
-
-std::wstring ProgramDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir(path, n);
-  return dir.substr(0, dir.find_last_of(L"\\/") + 1);
-}
 
 const lyntox::Api& Api() {
   const Loaded& dll = TheDll();
@@ -121,6 +115,11 @@ void Reset() {
 }
 
 ToolRun RunLyntosim(const std::wstring& arguments) {
+  // Not the shared RunTool: with it, under wine, the next test here could not
+  // remove the folder this one used (the trace file the tool inherited from
+  // this process, or the folder it ran in, still held), though the tool had
+  // ended. Neither the job nor the suspended start was the cause; until the
+  // cause is found this stays the plain start it always was.
   ToolRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -135,7 +134,7 @@ ToolRun RunLyntosim(const std::wstring& arguments) {
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
-  const std::wstring exe = ProgramDirectory() + L"lyntosim.exe";
+  const std::wstring exe = spidemo::ModuleFolder() + L"\\lyntosim.exe";
   std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
@@ -176,67 +175,22 @@ ScopedEnvironment::~ScopedEnvironment() {
   SetEnvironmentVariableW(name_.c_str(), hadValue_ ? old_.c_str() : nullptr);
 }
 
-HolderProcess::HolderProcess(const std::wstring& arguments) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE childInput = nullptr, childOutput = nullptr;
-  if (!CreatePipe(&childInput, &input_, &inherit, 0) ||
-      !CreatePipe(&output_, &childOutput, &inherit, 0)) {
-    ADD_FAILURE() << "CreatePipe failed";
-    return;
-  }
-  SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = childOutput;
-  const std::wstring exe = ProgramDirectory() + L"sim_holder.exe";
-  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-  CloseHandle(childInput);
-  CloseHandle(childOutput);
-  if (!started) {
-    ADD_FAILURE() << "cannot start sim_holder.exe: " << GetLastError();
-    return;
-  }
-  CloseHandle(process.hThread);
-  process_ = process.hProcess;
-  processId_ = process.dwProcessId;
+HolderProcess::HolderProcess(const std::wstring& arguments)
+    : child_(spidemo::e2e::PipedChild::Start(spidemo::ModuleFolder() + L"\\sim_holder.exe",
+                                             arguments, L"", {})) {
+  if (!child_) ADD_FAILURE() << "cannot start sim_holder.exe: " << GetLastError();
 }
 
-HolderProcess::~HolderProcess() {
-  if (process_ && Running()) {
-    TerminateProcess(process_, 99);
-    WaitForSingleObject(process_, 30000);
-  }
-  for (HANDLE h : {process_, input_, output_}) {
-    if (h) CloseHandle(h);
-  }
-}
+HolderProcess::~HolderProcess() = default;  // the child ends with its handle
 
-bool HolderProcess::Running() const {
-  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool HolderProcess::Running() const { return child_ && child_->Process().Running(); }
 
 std::string HolderProcess::Finish() {
-  if (input_) {
-    CloseHandle(input_);
-    input_ = nullptr;
-  }
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (output_ && ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    text.append(buffer, got);
-  }
+  if (!child_) return {};
+  child_->CloseInput();
+  std::string text = child_->ReadToEnd();
   std::erase(text, '\r');
-  if (process_ && WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "sim_holder.exe did not finish";
-  }
+  if (!child_->Process().WaitForExit(60000)) ADD_FAILURE() << "sim_holder.exe did not finish";
   return text;
 }
 

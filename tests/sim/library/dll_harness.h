@@ -9,17 +9,16 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/lyntox.h"
 #include "sim/channel/control_client.h"
 #include "sim/channel/control_protocol.h"
+#include "tests/win32/child_process.h"
 
 namespace simtest {
-
-// The directory of the running test program, with a trailing backslash.
-std::wstring ProgramDirectory();
 
 // Loads the library once per process (on its own control channel, named after
 // this process, unless LYNTOX_SIM_CHANNEL is set already) and resolves the
@@ -79,18 +78,15 @@ class HolderProcess {
   HolderProcess& operator=(const HolderProcess&) = delete;
   ~HolderProcess();  // ends it if it still runs
 
-  bool Started() const { return process_ != nullptr; }
-  DWORD ProcessId() const { return processId_; }
+  bool Started() const { return child_.has_value(); }
+  DWORD ProcessId() const { return child_ ? child_->Process().Id() : 0; }
   bool Running() const;
-  HANDLE Process() const { return process_; }
+  HANDLE Process() const { return child_ ? child_->Process().Handle() : nullptr; }
   // Ends its input and waits for it: what it printed ("events <n> ...").
   std::string Finish();
 
  private:
-  HANDLE process_ = nullptr;
-  HANDLE input_ = nullptr;   // our end of its standard input
-  HANDLE output_ = nullptr;  // our end of its standard output
-  DWORD processId_ = 0;
+  std::optional<spidemo::e2e::PipedChild> child_;
 };
 
 // What the notification routine saw.

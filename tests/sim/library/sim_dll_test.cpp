@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/module_folder_win32.h"
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_client.h"
 #include "sim/channel/control_exchange.h"
@@ -253,7 +254,7 @@ TEST_F(Dll, LyntosimCommandLineAndMissingLibrary) {
 // threads: the module stays mapped and events keep flowing to the routine.
 TEST_F(Dll, FreeLibraryWithoutCancelIsSafe) {
   ASSERT_TRUE(Register());
-  const HMODULE extra = LoadLibraryW((simtest::ProgramDirectory() + L"LYNTOX.DLL").c_str());
+  const HMODULE extra = LoadLibraryW((spidemo::ModuleFolder() + L"\\LYNTOX.DLL").c_str());
   ASSERT_EQ(extra, simtest::Module());
   FreeLibrary(extra);
   FreeLibrary(extra);  // drops the harness's reference too

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/lyntox.h"
+#include "device/module_folder_win32.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ void LYNTO_STDCALL Routine(lyntox::ULONG status) {
   ++seenCount;
 }
 
-std::wstring ProgramDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring dir(path, n);
-  return dir.substr(0, dir.find_last_of(L"\\/") + 1);
-}
-
 template <typename Fn>
 Fn Resolve(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -49,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::wcscmp(argv[i], L"--slow-ms") == 0) slowMs = std::wcstoul(argv[i + 1], nullptr, 10);
   }
-  HMODULE module = LoadLibraryW((ProgramDirectory() + L"LYNTOX.DLL").c_str());
+  HMODULE module = LoadLibraryW((spidemo::ModuleFolder() + L"\\LYNTOX.DLL").c_str());
   const auto setNotify =
       module ? Resolve<decltype(&::LYNTO_SetDeviceNotify)>(module, "LYNTO_SetDeviceNotify")
              : nullptr;

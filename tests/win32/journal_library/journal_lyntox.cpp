@@ -13,6 +13,7 @@
 #include <string>
 
 #include "device/bind_exports_win32.h"
+#include "device/module_folder_win32.h"
 
 namespace {
 
@@ -105,10 +106,7 @@ BOOL WINAPI LYNTO_StreamSPI4(ULONG iIndex, ULONG iChipSelect, ULONG iLength, PVO
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     InitializeCriticalSection(&journalLock);
-    wchar_t path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(instance, path, MAX_PATH);
-    folder.assign(path, n);
-    folder.resize(folder.find_last_of(L"\\/"));
+    folder = spidemo::ModuleFolder(instance);
     journal = CreateFileW((folder + L"\\lyntox_calls.log").c_str(), FILE_APPEND_DATA,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
