@@ -59,7 +59,10 @@ struct Api {
 #undef LYNTOX_API_SLOT
 };
 
-// Stream modes: bit 7 is the bit order, bit 0 is always set.
+// Stream modes: bit 7 is the bit order. Bit 0 is set in both because the
+// window has always passed 0x81 and 0x01 and the maker's library has only
+// ever been driven with those two values: what it does with bit 0 clear is
+// not something to find out on a user's adapter.
 inline constexpr ULONG kStreamMsbFirst = 0x81;
 inline constexpr ULONG kStreamLsbFirst = 0x01;
 // Chip select passed with every transfer: bit 7 selects chip 0.
@@ -72,7 +75,9 @@ inline constexpr ULONG kEventRemoved = 0;
 // The open result that means failure (INVALID_HANDLE_VALUE).
 inline bool OpenFailed(HANDLE h) { return reinterpret_cast<std::intptr_t>(h) == -1; }
 
-// Only the low 16 bits of a BOOL result are tested: 0x00010000 is a failure.
+// Only the low 16 bits of a BOOL result are tested, as the program always
+// has: a library build that leaves garbage in the high word must not turn a
+// failure into a success or back. So 0x00010000 is a failure.
 inline bool Succeeded(BOOL r) { return (static_cast<std::uint32_t>(r) & 0xFFFFu) != 0; }
 
 }  // namespace lyntox
