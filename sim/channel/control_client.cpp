@@ -258,6 +258,18 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
   }
   if (holders.empty()) return Fail(std::move(result), ClientError::kNoHolderLeft);
 
+  // Several holders each record their own trace, in a file of their own.
+  const bool tracePerHolder =
+      request.command == Command::kTrace && !request.tracePath.empty() && holders.size() > 1;
+  std::vector<Turn> turns;
+  for (const auto& holder : holders) {
+    Turn turn{holder.get(), request, {}, {}};
+    if (tracePerHolder) {
+      turn.request.tracePath = TracePathForHolder(request.tracePath, holder->processId);
+    }
+    turns.push_back(std::move(turn));
+  }
+
   // A request that raises events goes to no holder unless all have room. A
   // holder that cannot say is asked all the same, and reported as it takes it.
   if (PlugChangeOf(request) && holders.size() > 1) {
@@ -276,17 +288,6 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
     }
   }
 
-  // Several holders each record their own trace, in a file of their own.
-  const bool tracePerHolder =
-      request.command == Command::kTrace && !request.tracePath.empty() && holders.size() > 1;
-  std::vector<Turn> turns;
-  for (const auto& holder : holders) {
-    Turn turn{holder.get(), request, {}, {}};
-    if (tracePerHolder) {
-      turn.request.tracePath = TracePathForHolder(request.tracePath, holder->processId);
-    }
-    turns.push_back(std::move(turn));
-  }
   result.holders = RunRound(std::move(turns), timeoutMs);
   for (const HolderOutcome& outcome : result.holders) {
     if (outcome.result == HolderResult::kDone) result.replies.push_back(*outcome.reply);
