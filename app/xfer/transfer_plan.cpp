@@ -22,7 +22,7 @@ std::optional<std::string> CheckExpectLength(std::size_t expected, std::size_t s
 PlanResult PlanTransfer(const Options& options, const InputFiles& files) {
   Step send = Step::Send({});
   if (!options.inputFile.empty()) {
-    const std::string_view name = options.inputFile == "-" ? "standard input" : options.inputFile;
+    const std::string name = options.inputFile == "-" ? "standard input" : options.inputFile;
     if (files.input.empty()) return PlanError{std::string(name) + " is empty: nothing to send"};
     if (files.input.size() > kMaxTransferBytes && !options.count) {
       return PlanError{std::string(name) + " holds " + std::to_string(files.input.size()) +

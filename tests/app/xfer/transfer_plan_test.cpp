@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the first N)"},
         RefusedCase{"BadExpectation",
                     With(Transfer("9F 00"), [](Options& o) { o.expectText = "EF ?"; }), {},
-                    R"(--expect: byte 2: "?" is half a byte (two hex digits per byte))"},
+                    R"(--expect: byte 2: "?" is not hex)"},
         RefusedCase{"ExpectationLonger",
                     With(Transfer("9F 00"), [](Options& o) { o.expectText = "00 00 00"; }), {},
                     "--expect holds 3 bytes but the transfer moves 2"},
