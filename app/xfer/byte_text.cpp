@@ -20,7 +20,10 @@ int HexValue(char c) {
 std::string Quoted(std::string_view text, std::size_t at) {
   std::size_t end = at;
   while (end < text.size() && !IsSeparator(text[end]) && end - at < 12) ++end;
-  return "\"" + std::string(text.substr(at, end - at)) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(text.substr(at, end - at));
+  quoted.push_back('"');
+  return quoted;
 }
 
 }  // namespace
@@ -75,8 +78,10 @@ ParsedBytes ParseBytes(std::string_view text, Wildcards wildcards) {
       }
     }
     if (out.values.size() + copies > kMaxTransferBytes) {
-      return fail(start, "more than " + std::to_string(kMaxTransferBytes) +
-                             " bytes, the most one transfer moves");
+      std::string message = "more than ";
+      message += std::to_string(kMaxTransferBytes);
+      message += " bytes, the most one transfer moves";
+      return fail(start, std::move(message));
     }
     out.values.insert(out.values.end(), copies, value);
     out.mask.insert(out.mask.end(), copies, mask);

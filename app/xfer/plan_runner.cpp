@@ -17,9 +17,9 @@ std::string Hex(std::uint8_t b) {
   return {static_cast<char>(wide[0]), static_cast<char>(wide[1])};
 }
 
-std::string Milliseconds(double microseconds) {
+std::string Microseconds(double microseconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", microseconds / 1000.0);
+  std::snprintf(text, sizeof text, "%.1f", microseconds);
   return text;
 }
 
@@ -112,8 +112,8 @@ class Runner {
     const double median = n % 2 == 1 ? times_[n / 2] : (times_[n / 2 - 1] + times_[n / 2]) / 2;
     output_.Diagnostic(std::to_string(result_.transfers) + " transfers, " +
                        std::to_string(result_.bytes) + " bytes, per transfer min " +
-                       Milliseconds(times_.front()) + " / median " + Milliseconds(median) +
-                       " / max " + Milliseconds(times_.back()) + " ms, " +
+                       Microseconds(times_.front()) + " / median " + Microseconds(median) +
+                       " / max " + Microseconds(times_.back()) + " us, " +
                        std::to_string(result_.mismatches) + " mismatches");
   }
 

@@ -44,7 +44,8 @@ Script (--script): one step per line, # starts a comment:
   column. The script stops at the first mismatch unless --keep-going.
 
 With more than one transfer, a summary line goes to standard error at the end:
-transfers, bytes, time per transfer (min / median / max) and mismatches.
+transfers, bytes, time per transfer in microseconds (min / median / max) and
+mismatches.
 Results go to standard output; diagnostics to standard error, one line each.
 The adapter is closed on every way out, Ctrl+C and Ctrl+Break included.
 

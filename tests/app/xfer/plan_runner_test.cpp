@@ -84,7 +84,7 @@ TEST_F(PlanRunnerTest, SetsTheStreamModeBeforeEachTransferAndPrintsWhatCameBack)
   EXPECT_EQ(out.lines, (std::vector<std::string>{"60 FF", "FE"}));
   ASSERT_EQ(out.diagnostics.size(), 1u);
   EXPECT_EQ(out.diagnostics[0],
-            "2 transfers, 3 bytes, per transfer min 0.010 / median 0.010 / max 0.010 ms, "
+            "2 transfers, 3 bytes, per transfer min 10.0 / median 10.0 / max 10.0 us, "
             "0 mismatches");
 }
 
