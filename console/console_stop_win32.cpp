@@ -41,6 +41,9 @@ ConsoleStop::ConsoleStop() {
   stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   mainDoneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   InitializeCriticalSection(&guardLock);
+  // Started in a process group of its own, a program inherits Ctrl+C
+  // ignored; here Ctrl+C must reach the handler, to close the adapter.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 

@@ -83,7 +83,8 @@ class Runner {
     }
     if (!port_.Transfer(received_)) {
       output_.Diagnostic(Prefix(step) + "LYNTO_StreamSPI4 refused the transfer of " +
-                         std::to_string(received_.size()) + " bytes");
+                         std::to_string(received_.size()) +
+                         (received_.size() == 1 ? " byte" : " bytes"));
       result_.exitStatus = kExitAdapter;
       return false;
     }

@@ -76,20 +76,31 @@ std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
                                                 const std::wstring& workingDirectory,
                                                 const std::vector<EnvironmentSetting>& environment,
                                                 HANDLE stdOut) {
+  return Start(exe, arguments, workingDirectory, environment, {nullptr, stdOut, stdOut},
+               CREATE_NO_WINDOW);
+}
+
+std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
+                                                const std::wstring& arguments,
+                                                const std::wstring& workingDirectory,
+                                                const std::vector<EnvironmentSetting>& environment,
+                                                const StandardHandles& handles,
+                                                DWORD creationFlags) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   std::wstring block = EnvironmentBlock(environment);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  if (stdOut != nullptr) {
+  const bool redirected = handles.in != nullptr || handles.out != nullptr || handles.err != nullptr;
+  if (redirected) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = stdOut;
-    startup.hStdError = stdOut;
+    startup.hStdInput = handles.in;
+    startup.hStdOutput = handles.out;
+    startup.hStdError = handles.err;
   }
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, stdOut != nullptr,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | creationFlags,
                       block.data(), workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
                       &startup, &info)) {
     return std::nullopt;
