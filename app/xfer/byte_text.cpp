@@ -1,5 +1,6 @@
 #include "app/xfer/byte_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "hexconv/hexconv.h"
@@ -30,6 +31,10 @@ std::string Quoted(std::string_view text, std::size_t at) {
 
 ParsedBytes ParseBytes(std::string_view text, Wildcards wildcards) {
   ParsedBytes out;
+  // Two characters per byte at least: one allocation for the usual text.
+  const std::size_t expected = std::min(text.size() / 2, kMaxTransferBytes);
+  out.values.reserve(expected);
+  out.mask.reserve(expected);
   const auto fail = [&](std::size_t at, std::string message) {
     out.error = BytesError{out.values.size() + 1, at, std::move(message)};
     out.values.clear();
@@ -83,8 +88,13 @@ ParsedBytes ParseBytes(std::string_view text, Wildcards wildcards) {
       message += " bytes, the most one transfer moves";
       return fail(start, std::move(message));
     }
-    out.values.insert(out.values.end(), copies, value);
-    out.mask.insert(out.mask.end(), copies, mask);
+    if (copies == 1) {
+      out.values.push_back(value);
+      out.mask.push_back(mask);
+    } else {
+      out.values.insert(out.values.end(), copies, value);
+      out.mask.insert(out.mask.end(), copies, mask);
+    }
   }
   return out;
 }

@@ -70,7 +70,11 @@ class Runner {
     return true;
   }
 
-  std::string Prefix(const Step& step) const { return step.where.empty() ? "" : step.where + ": "; }
+  // "file:line: " for a script's step, nothing on the command line.
+  std::string Prefix(const Step& step) const {
+    if (step.line == 0) return {};
+    return plan_.source + ":" + std::to_string(step.line) + ": ";
+  }
 
   bool Send(const Step& step) {
     received_.assign(step.bytes.begin(), step.bytes.end());

@@ -51,6 +51,7 @@ class ScriptReader {
     if (sends_ == 0) return PlanError{std::string(name_) + ": no send in the script"};
     TransferPlan plan;
     plan.steps = std::move(steps_);
+    plan.source = name_;
     return plan;
   }
 
@@ -72,20 +73,21 @@ class ScriptReader {
     while (argAt < line.text.size() && IsBlank(line.text[argAt])) ++argAt;
     std::string_view argument = line.text.substr(argAt);
     while (!argument.empty() && IsBlank(argument.back())) argument.remove_suffix(1);
-    const std::string where = Where(line.number, at + 1);
-    const std::string argWhere = Where(line.number, argAt + 1);
-    const std::string here = name_ + std::string(":") + std::to_string(line.number);
+    // Positions for messages, made only when there is one to give.
+    const auto where = [&] { return Where(line.number, at + 1); };
+    const auto argWhere = [&] { return Where(line.number, argAt + 1); };
+    const auto here = static_cast<std::uint32_t>(line.number);
     std::vector<Step>& into = *open.back();
 
     const auto noArgument = [&]() -> std::optional<std::string> {
       if (argument.empty()) return std::nullopt;
-      return argWhere + word + " takes nothing after it";
+      return argWhere() + word + " takes nothing after it";
     };
     const auto number = [&](std::uint32_t low, std::uint32_t high,
                             std::uint32_t& out) -> std::optional<std::string> {
       const auto value = ParseNumber(argument, low, high);
       if (!value) {
-        return argWhere + word + " takes a whole number from " + std::to_string(low) + " to " +
+        return argWhere() + word + " takes a whole number from " + std::to_string(low) + " to " +
                std::to_string(high) + (argument.empty() ? "" : ", not \"" + std::string(argument) + "\"");
       }
       out = *value;
@@ -97,7 +99,7 @@ class ScriptReader {
         return Where(line.number, argAt + parsed.error->offset + 1) +
                DescribeBytesError(*parsed.error);
       }
-      if (parsed.values.empty()) return argWhere + word + " needs BYTES";
+      if (parsed.values.empty()) return argWhere() + word + " needs BYTES";
       return std::nullopt;
     };
 
@@ -113,9 +115,9 @@ class ScriptReader {
     } else if (word == "expect") {
       ParsedBytes parsed;
       if (auto error = bytes(Wildcards::kAllowed, parsed)) return error;
-      if (sends_ == 0) return where + "expect before any send: it checks the last send";
+      if (sends_ == 0) return where() + "expect before any send: it checks the last send";
       if (parsed.values.size() > lastSendSize_) {
-        return argWhere + "expect holds " + std::to_string(parsed.values.size()) +
+        return argWhere() + "expect holds " + std::to_string(parsed.values.size()) +
                " bytes but the send before it moves " + std::to_string(lastSendSize_);
       }
       into.push_back(Step::Expect(std::move(parsed.values), std::move(parsed.mask), here));
@@ -127,18 +129,18 @@ class ScriptReader {
       std::uint32_t times = 0;
       if (auto error = number(1, kMaxRepeat, times)) return error;
       if (open.size() > kMaxNesting) {
-        return where + "repeat nested deeper than " + std::to_string(kMaxNesting);
+        return where() + "repeat nested deeper than " + std::to_string(kMaxNesting);
       }
       into.push_back(Step::Repeat(times, {}, here));
       open.push_back(&into.back().body);
       openedOn.push_back(line.number);
     } else if (word == "end") {
       if (auto error = noArgument()) return error;
-      if (open.size() == 1) return where + "end without a repeat";
+      if (open.size() == 1) return where() + "end without a repeat";
       open.pop_back();
       openedOn.pop_back();
     } else {
-      return where + "unknown step \"" + word +
+      return where() + "unknown step \"" + word +
              "\" (valid: msb, lsb, send, expect, wait, repeat, end)";
     }
     return std::nullopt;

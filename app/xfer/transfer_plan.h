@@ -19,42 +19,43 @@ struct Step {
   std::vector<std::uint8_t> mask;   // kExpect: 0xFF compares, 0x00 matches any
   std::uint32_t value = 0;          // kWait: milliseconds; kRepeat: times
   std::vector<Step> body;           // kRepeat
-  std::string where;                // "file:line" in messages, empty on the command line
+  std::uint32_t line = 0;           // the script's line; 0 on the command line
 
-  static Step Order(bool msbFirst, std::string where = {}) {
-    return Make(msbFirst ? Kind::kMsbFirst : Kind::kLsbFirst, {}, {}, 0, std::move(where));
+  static Step Order(bool msbFirst, std::uint32_t line = 0) {
+    return Make(msbFirst ? Kind::kMsbFirst : Kind::kLsbFirst, {}, {}, 0, line);
   }
-  static Step Send(std::vector<std::uint8_t> bytes, std::string where = {}) {
-    return Make(Kind::kSend, std::move(bytes), {}, 0, std::move(where));
+  static Step Send(std::vector<std::uint8_t> bytes, std::uint32_t line = 0) {
+    return Make(Kind::kSend, std::move(bytes), {}, 0, line);
   }
   static Step Expect(std::vector<std::uint8_t> bytes, std::vector<std::uint8_t> mask,
-                     std::string where = {}) {
-    return Make(Kind::kExpect, std::move(bytes), std::move(mask), 0, std::move(where));
+                     std::uint32_t line = 0) {
+    return Make(Kind::kExpect, std::move(bytes), std::move(mask), 0, line);
   }
-  static Step Wait(std::uint32_t ms, std::string where = {}) {
-    return Make(Kind::kWait, {}, {}, ms, std::move(where));
+  static Step Wait(std::uint32_t ms, std::uint32_t line = 0) {
+    return Make(Kind::kWait, {}, {}, ms, line);
   }
-  static Step Repeat(std::uint32_t times, std::vector<Step> body, std::string where = {}) {
-    Step step = Make(Kind::kRepeat, {}, {}, times, std::move(where));
+  static Step Repeat(std::uint32_t times, std::vector<Step> body, std::uint32_t line = 0) {
+    Step step = Make(Kind::kRepeat, {}, {}, times, line);
     step.body = std::move(body);
     return step;
   }
 
  private:
   static Step Make(Kind kind, std::vector<std::uint8_t> bytes, std::vector<std::uint8_t> mask,
-                   std::uint32_t value, std::string where) {
+                   std::uint32_t value, std::uint32_t line) {
     Step step;
     step.kind = kind;
     step.bytes = std::move(bytes);
     step.mask = std::move(mask);
     step.value = value;
-    step.where = std::move(where);
+    step.line = line;
     return step;
   }
 };
 
 struct TransferPlan {
   std::vector<Step> steps;
+  std::string source;    // the script's name, for "file:line" in messages
   bool msbFirst = true;  // the stream mode the first transfer goes out with
   bool keepGoing = false;
   bool quiet = false;

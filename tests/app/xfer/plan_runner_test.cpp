@@ -52,14 +52,15 @@ class Recorder : public RunOutput {
   std::vector<std::string> diagnostics;
 };
 
-Step Send(Bytes bytes, std::string where = "") { return Step::Send(std::move(bytes), where); }
-Step Expect(Bytes bytes, Bytes mask, std::string where = "") {
-  return Step::Expect(std::move(bytes), std::move(mask), where);
+Step Send(Bytes bytes, std::uint32_t line = 0) { return Step::Send(std::move(bytes), line); }
+Step Expect(Bytes bytes, Bytes mask, std::uint32_t line = 0) {
+  return Step::Expect(std::move(bytes), std::move(mask), line);
 }
 Step Repeat(std::uint32_t times, std::vector<Step> body) { return Step::Repeat(times, body); }
 
 TransferPlan Plan(std::vector<Step> steps, bool keepGoing = false, bool quiet = false) {
   TransferPlan plan;
+  plan.source = "s.txt";
   plan.steps = std::move(steps);
   plan.keepGoing = keepGoing;
   plan.quiet = quiet;
@@ -97,8 +98,8 @@ TEST_F(PlanRunnerTest, OneTransferPrintsNoSummaryAndQuietPrintsNoLines) {
 TEST_F(PlanRunnerTest, StopsAtTheFirstMismatchNamingIt) {
   // Received FF FF FF; "??" matches the first byte.
   const RunResult r =
-      Run({Repeat(3, {Send({0, 0, 0}, "s.txt:4"), Expect({0x00, 0xFF, 0x00}, {0, 0xFF, 0xFF},
-                                                          "s.txt:5")})});
+      Run({Repeat(3, {Send({0, 0, 0}, 4), Expect({0x00, 0xFF, 0x00}, {0, 0xFF, 0xFF},
+                                                          5)})});
   EXPECT_EQ(r.exitStatus, kExitMismatch);
   EXPECT_EQ(r.transfers, 1u);
   EXPECT_EQ(out.diagnostics.front(),
@@ -115,7 +116,7 @@ TEST_F(PlanRunnerTest, KeepGoingRunsOnAndCountsMismatches) {
 
 TEST_F(PlanRunnerTest, NamesTheCallTheLibraryRefused) {
   port.refuseStream = true;
-  EXPECT_EQ(Run({Send({0x00}, "s.txt:2")}).exitStatus, kExitAdapter);
+  EXPECT_EQ(Run({Send({0x00}, 2)}).exitStatus, kExitAdapter);
   EXPECT_EQ(out.diagnostics, (std::vector<std::string>{
                                  "s.txt:2: LYNTO_SetStream refused most significant bit first"}));
 

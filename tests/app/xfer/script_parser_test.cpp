@@ -33,7 +33,7 @@ TEST(PlanScript, ReadsEveryStepWithNestingAndComments) {
   EXPECT_EQ(steps[0].kind, Kind::kLsbFirst);
   EXPECT_EQ(steps[1].kind, Kind::kMsbFirst);
   EXPECT_EQ(steps[3].bytes, (Bytes{0x02, 0, 0, 0, 0xA5, 0xA5, 0xA5, 0xA5}));
-  EXPECT_EQ(steps[3].where, "flash.txt:5");
+  EXPECT_EQ(steps[3].line, 5u);
   EXPECT_EQ(steps[4].value, 20u);
   const Step& outer = steps[5];
   ASSERT_EQ(outer.kind, Kind::kRepeat);
@@ -42,7 +42,8 @@ TEST(PlanScript, ReadsEveryStepWithNestingAndComments) {
   EXPECT_EQ(outer.body[0].value, 2u);
   ASSERT_EQ(outer.body[0].body.size(), 2u);
   EXPECT_EQ(outer.body[0].body[1].mask, (Bytes{0, 0xFF}));
-  EXPECT_EQ(steps[7].where, "flash.txt:15");
+  EXPECT_EQ(steps[7].line, 15u);
+  EXPECT_EQ(std::get<TransferPlan>(result).source, "flash.txt");
 }
 
 struct BadScript {
