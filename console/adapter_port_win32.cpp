@@ -2,8 +2,9 @@
 
 namespace spixfer {
 
-LibraryAdapter::LibraryAdapter(const lyntox::Api& api, lyntox::ULONG index, HANDLE stop)
-    : api_(api), index_(index), stop_(stop) {
+LibraryAdapter::LibraryAdapter(const lyntox::Api& api, lyntox::ULONG index, HANDLE stop,
+                               const std::atomic<bool>& stopped)
+    : api_(api), index_(index), stop_(stop), stopped_(stopped) {
   InitializeCriticalSection(&lock_);
   QueryPerformanceFrequency(&frequency_);
 }
@@ -16,7 +17,7 @@ LibraryAdapter::~LibraryAdapter() {
 bool LibraryAdapter::Open() {
   EnterCriticalSection(&lock_);
   // Not after Ctrl+C: the handler may already have been through Close().
-  if (!open_ && WaitForSingleObject(stop_, 0) != WAIT_OBJECT_0) {
+  if (!open_ && !stopped_.load()) {
     open_ = !lyntox::OpenFailed(api_.LYNTO_OpenDevice(index_));
   }
   const bool open = open_;
@@ -51,7 +52,7 @@ bool LibraryAdapter::Transfer(std::span<std::uint8_t> inOut) {
 
 bool LibraryAdapter::Wait(std::uint32_t ms) { return WaitForSingleObject(stop_, ms) == WAIT_TIMEOUT; }
 
-bool LibraryAdapter::Interrupted() { return WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0; }
+bool LibraryAdapter::Interrupted() { return stopped_.load(); }
 
 double LibraryAdapter::NowMicroseconds() {
   LARGE_INTEGER now;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "app/xfer/plan_runner.h"
 #include "device/lyntox.h"
 
@@ -13,8 +15,9 @@ namespace spixfer {
 
 class LibraryAdapter : public AdapterPort {
  public:
-  // stop is signalled by the console control handler.
-  LibraryAdapter(const lyntox::Api& api, lyntox::ULONG index, HANDLE stop);
+  // The console control handler signals stop and sets stopped.
+  LibraryAdapter(const lyntox::Api& api, lyntox::ULONG index, HANDLE stop,
+                 const std::atomic<bool>& stopped);
   ~LibraryAdapter() override;
   LibraryAdapter(const LibraryAdapter&) = delete;
   LibraryAdapter& operator=(const LibraryAdapter&) = delete;
@@ -34,6 +37,7 @@ class LibraryAdapter : public AdapterPort {
   const lyntox::Api& api_;
   const lyntox::ULONG index_;
   const HANDLE stop_;
+  const std::atomic<bool>& stopped_;
   bool open_ = false;
   CRITICAL_SECTION lock_;
   LARGE_INTEGER frequency_;

@@ -13,12 +13,14 @@ constexpr DWORD kMainGraceMs = 2000;
 
 // Shared with the handler's thread, which the system starts for each event.
 HANDLE stopEvent = nullptr;
+std::atomic<bool> stopFlag{false};
 HANDLE mainDoneEvent = nullptr;
 std::atomic<LibraryAdapter*> guarded{nullptr};
 // Held while the handler closes the adapter, so main cannot let it go meanwhile.
 CRITICAL_SECTION guardLock;
 
 BOOL WINAPI OnConsoleControl(DWORD) {
+  stopFlag.store(true);
   SetEvent(stopEvent);
   if (guarded.load() == nullptr) {
     // Nothing open (still reading input, say): main notices the stop when
@@ -53,6 +55,8 @@ ConsoleStop::~ConsoleStop() {
 }
 
 HANDLE ConsoleStop::Event() const { return stopEvent; }
+
+const std::atomic<bool>& ConsoleStop::Flag() { return stopFlag; }
 
 void ConsoleStop::Guard(LibraryAdapter* adapter) { guarded.store(adapter); }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace spixfer {
 
 class LibraryAdapter;
@@ -18,8 +20,12 @@ class ConsoleStop {
   ConsoleStop(const ConsoleStop&) = delete;
   ConsoleStop& operator=(const ConsoleStop&) = delete;
 
+  // Signalled on a stop, for waits.
   HANDLE Event() const;
-  bool Requested() const { return WaitForSingleObject(Event(), 0) == WAIT_OBJECT_0; }
+  // Set on a stop, for the checks between transfers: cheaper than asking
+  // the event, which under wine is a round trip to its server.
+  static const std::atomic<bool>& Flag();
+  bool Requested() const { return Flag().load(); }
   // The adapter the handler closes if main does not in time; null: none.
   void Guard(LibraryAdapter* adapter);
   // Main has closed the adapter and is on its way out.

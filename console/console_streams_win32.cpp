@@ -88,7 +88,10 @@ std::wstring Utf16(std::string_view text) {
 }
 
 ConsoleStreams::ConsoleStreams()
-    : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
+    : out_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      err_(GetStdHandle(STD_ERROR_HANDLE)),
+      outIsConsole_(IsConsole(out_)),
+      errIsConsole_(IsConsole(err_)) {
   // Nothing here goes through the C runtime's streams, but a library that
   // prints must not translate line ends either.
   _setmode(_fileno(stdin), _O_BINARY);
@@ -101,7 +104,7 @@ ConsoleStreams::~ConsoleStreams() { DeleteCriticalSection(&lock_); }
 void ConsoleStreams::Write(HANDLE stream, std::string_view text) {
   if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
   EnterCriticalSection(&lock_);
-  if (IsConsole(stream)) {
+  if (stream == out_ ? outIsConsole_ : errIsConsole_) {
     const std::wstring wide = Utf16(text);
     DWORD written = 0;
     WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);

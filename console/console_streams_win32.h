@@ -32,6 +32,9 @@ class ConsoleStreams {
 
   HANDLE out_;
   HANDLE err_;
+  // Asked once: under wine each question is a round trip to its server.
+  bool outIsConsole_;
+  bool errIsConsole_;
   CRITICAL_SECTION lock_;  // lines from the library's thread (--watch) do not interleave
 };
 

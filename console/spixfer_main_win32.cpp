@@ -37,7 +37,9 @@ class ResultOutput : public RunOutput {
       }
       return;
     }
-    streams_.Out(FormatBytesLine(bytes) + "\r\n");
+    std::string line = FormatBytesLine(bytes);
+    line += "\r\n";
+    streams_.Out(line);
   }
   void Diagnostic(std::string_view line) override { streams_.Diagnostic(line); }
 
@@ -107,7 +109,7 @@ int RunTransfers(const Options& options, ConsoleStreams& streams) {
     return kExitUsage;
   }
 
-  LibraryAdapter adapter(library.Binding().api, options.device, stop.Event());
+  LibraryAdapter adapter(library.Binding().api, options.device, stop.Event(), ConsoleStop::Flag());
   stop.Guard(&adapter);
   int status = kExitDone;
   if (!adapter.Open()) {
@@ -135,7 +137,7 @@ int RunStatus(const Options& options, ConsoleStreams& streams) {
   const HMODULE module = GetModuleHandleW(L"LYNTOX.DLL");
   const DWORD n = module ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
   streams.Out("library: " + Utf8(std::wstring_view(path, n)) + "\r\n");
-  LibraryAdapter adapter(library.Binding().api, options.device, stop.Event());
+  LibraryAdapter adapter(library.Binding().api, options.device, stop.Event(), ConsoleStop::Flag());
   stop.Guard(&adapter);
   const bool opened = adapter.Open();
   adapter.Close();

@@ -35,7 +35,7 @@ void __stdcall OnPlugEvent(lyntox::ULONG status) {
 
 int Watch(const lyntox::Api& api, const Options& options, ConsoleStop& stop,
           ConsoleStreams& streams) {
-  LibraryAdapter adapter(api, options.device, stop.Event());
+  LibraryAdapter adapter(api, options.device, stop.Event(), ConsoleStop::Flag());
   stop.Guard(&adapter);
   // Open as the window does at start-up, when the adapter is there; the
   // events are what is watched, so a closed adapter is no failure.

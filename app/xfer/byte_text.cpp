@@ -107,6 +107,7 @@ std::string FormatBytesLine(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return {};
   std::array<char16_t, 3 * kMaxTransferBytes> wide;
   std::string line;
+  line.reserve(3 * bytes.size() + 2);  // room for a line end after it too
   for (std::size_t at = 0; at < bytes.size(); at += kMaxTransferBytes) {
     const auto chunk = bytes.subspan(at, std::min(kMaxTransferBytes, bytes.size() - at));
     hexconv::FormatBytes(chunk, wide.data());

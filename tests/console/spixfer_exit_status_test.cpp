@@ -1,5 +1,6 @@
 // spixfer.exe's answers to what goes wrong, each with its exit status and one
 // line on standard error, and nothing sent when the input is at fault.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/console/xfer_folder.h"
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenFaultTest,
 struct RunFault {
   const char* name;
   const wchar_t* simCommand;
-  const char* line;  // the first line on standard error
+  std::vector<std::string> lines;  // the first line on standard error, one of these
 };
 
 class RunFaultTest : public ::testing::TestWithParam<RunFault> {};
@@ -157,7 +158,8 @@ TEST_P(RunFaultTest, ExitsThreeNamingTheCall) {
   const ToolRun sim = folder.Sim(GetParam().simCommand);
   ASSERT_EQ(sim.exitCode, 0u) << sim.output;
   EXPECT_EQ(child->WaitForExit(30000), std::optional<DWORD>(3));
-  EXPECT_EQ(FirstLine(folder.ReadFile(L"stderr.txt").value_or("")), GetParam().line);
+  EXPECT_THAT(FirstLine(folder.ReadFile(L"stderr.txt").value_or("")),
+              ::testing::AnyOfArray(GetParam().lines));
   const auto calls = Only(folder.Journal(), {"open", "close", "stream"});
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().call, "close") << "the adapter is closed last";
@@ -167,11 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunFaultTest,
     ::testing::Values(
         RunFault{"SetStreamRefused", L"fail setstream 1",
-                 "spixfer: LYNTO_SetStream refused most significant bit first"},
+                 {"spixfer: LYNTO_SetStream refused most significant bit first"}},
         RunFault{"TransferRefused", L"fail stream 1",
-                 "spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"},
+                 {"spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}},
+        // Whichever of the two calls comes first after the adapter is gone.
         RunFault{"PulledOut", L"unplug",
-                 "spixfer: LYNTO_SetStream refused most significant bit first"}),
+                 {"spixfer: LYNTO_SetStream refused most significant bit first",
+                  "spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
