@@ -50,7 +50,9 @@ bool LibraryAdapter::Transfer(std::span<std::uint8_t> inOut) {
   return done;
 }
 
-bool LibraryAdapter::Wait(std::uint32_t ms) { return WaitForSingleObject(stop_, ms) == WAIT_TIMEOUT; }
+bool LibraryAdapter::Wait(std::uint32_t ms) {
+  return WaitForSingleObject(stop_, ms) == WAIT_TIMEOUT;
+}
 
 bool LibraryAdapter::Interrupted() { return stopped_.load(); }
 

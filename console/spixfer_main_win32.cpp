@@ -79,9 +79,9 @@ int RunTransfers(const Options& options, ConsoleStreams& streams) {
   if (const int status = CheckLibrary(library, streams)) return status;
   InputFiles files;
   std::string scriptText;
-  for (auto [name, into] : {std::pair{&options.inputFile, &files.input},
-                            std::pair{&options.expectFile, &files.expect},
-                            std::pair{&options.scriptFile, &scriptText}}) {
+  for (auto [name, into] :
+       {std::pair{&options.inputFile, &files.input}, std::pair{&options.expectFile, &files.expect},
+        std::pair{&options.scriptFile, &scriptText}}) {
     if (name->empty()) continue;
     FileRead read = ReadWholeFile(*name);
     if (!read.contents) {

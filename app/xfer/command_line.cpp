@@ -17,8 +17,8 @@ struct OptionRow {
   Setter set;  // returns an error message, or nullopt
 };
 
-std::optional<std::string> Number(std::string_view option, std::string_view text,
-                                  std::uint32_t low, std::uint32_t high, std::uint32_t& out) {
+std::optional<std::string> Number(std::string_view option, std::string_view text, std::uint32_t low,
+                                  std::uint32_t high, std::uint32_t& out) {
   const auto value = ParseNumber(text, low, high);
   if (!value) {
     return std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
@@ -52,9 +52,8 @@ const std::vector<OptionRow>& Table() {
        [](Options& o, std::string_view v) -> std::optional<std::string> {
          const auto n = ParseNumber(v, 0, 0xFFFFFFFF);
          if (!n || *n < 1) {
-           return "--count takes a number of bytes from 1 to " +
-                  std::to_string(kMaxTransferBytes) + " (decimal or 0x-hex), not \"" +
-                  std::string(v) + "\"";
+           return "--count takes a number of bytes from 1 to " + std::to_string(kMaxTransferBytes) +
+                  " (decimal or 0x-hex), not \"" + std::string(v) + "\"";
          }
          if (*n > kMaxTransferBytes) {
            return "--count " + std::string(v) + " is above the limit of " +
@@ -91,7 +90,9 @@ const std::vector<OptionRow>& Table() {
          return std::optional<std::string>();
        }},
       {'r', "repeat", true,
-       [](Options& o, std::string_view v) { return Number("--repeat", v, 1, kMaxRepeat, o.repeat); }},
+       [](Options& o, std::string_view v) {
+         return Number("--repeat", v, 1, kMaxRepeat, o.repeat);
+       }},
       {0, "interval", true,
        [](Options& o, std::string_view v) {
          return Number("--interval", v, 0, kMaxWaitMs, o.intervalMs);

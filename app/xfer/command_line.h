@@ -22,12 +22,12 @@ enum class Mode {
 
 struct Options {
   Mode mode = Mode::kTransfer;
-  std::string bytesText;      // BYTES arguments joined with blanks
-  std::string inputFile;      // -i: bytes to send ("-" = standard input)
-  std::string scriptFile;     // --script ("-" = standard input)
-  std::string outputFile;     // -o: received bytes, binary ("-" = standard output)
-  std::string expectText;     // -x BYTES
-  std::string expectFile;     // --expect-file: bytes expected, binary
+  std::string bytesText;               // BYTES arguments joined with blanks
+  std::string inputFile;               // -i: bytes to send ("-" = standard input)
+  std::string scriptFile;              // --script ("-" = standard input)
+  std::string outputFile;              // -o: received bytes, binary ("-" = standard output)
+  std::string expectText;              // -x BYTES
+  std::string expectFile;              // --expect-file: bytes expected, binary
   std::optional<std::uint32_t> count;  // -n
   bool lsbFirst = false;
   std::uint32_t device = 0;

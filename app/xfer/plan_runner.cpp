@@ -139,8 +139,7 @@ std::optional<std::string> CompareExpected(std::span<const std::uint8_t> receive
   std::size_t first = expected.size();
   std::size_t differing = 0;
   for (std::size_t k = 0; k < expected.size(); ++k) {
-    const bool differs =
-        k >= received.size() || ((received[k] ^ expected[k]) & mask[k]) != 0;
+    const bool differs = k >= received.size() || ((received[k] ^ expected[k]) & mask[k]) != 0;
     if (!differs) continue;
     if (differing++ == 0) first = k;
   }

@@ -88,7 +88,8 @@ class ScriptReader {
       const auto value = ParseNumber(argument, low, high);
       if (!value) {
         return argWhere() + word + " takes a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high) + (argument.empty() ? "" : ", not \"" + std::string(argument) + "\"");
+               std::to_string(high) +
+               (argument.empty() ? "" : ", not \"" + std::string(argument) + "\"");
       }
       out = *value;
       return std::nullopt;

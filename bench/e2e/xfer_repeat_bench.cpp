@@ -120,8 +120,8 @@ int wmain(int argc, wchar_t** argv) {
   PrintStats("spixfer -q, per further transfer", quietStats, quiet.size(), "us");
   PrintStats("spixfer, a line each to a file, per transfer", lineStats, lines.size(), "us");
   PrintStats("probe: LYNTO_StreamSPI4 alone", streamOnly, probe.streamOnly.size(), "us");
-  PrintStats("probe: LYNTO_SetStream + LYNTO_StreamSPI4", modeAndStream,
-             probe.modeAndStream.size(), "us");
+  PrintStats("probe: LYNTO_SetStream + LYNTO_StreamSPI4", modeAndStream, probe.modeAndStream.size(),
+             "us");
   std::printf("ratio -q / StreamSPI4 alone:             %.3f\n",
               quietStats.median / streamOnly.median);
   std::printf("ratio -q / SetStream + StreamSPI4:       %.3f   (target: <= 1.1)\n",

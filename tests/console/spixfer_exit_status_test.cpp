@@ -35,7 +35,8 @@ class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 // call reaches the adapter.
 TEST_P(BadInputTest, ExitsOneAndSendsNothing) {
   XferFolder folder = Folder(XferLibrary::kJournaled);
-  ASSERT_TRUE(folder.WriteFile(L"bad.txt", "# one good line, then a bad one\nsend 06\nsend 9F 0\n"));
+  ASSERT_TRUE(
+      folder.WriteFile(L"bad.txt", "# one good line, then a bad one\nsend 06\nsend 9F 0\n"));
   ASSERT_TRUE(folder.WriteFile(L"locked.bin", "\x9F"));
   // Held open with no sharing, as another program holding the file would.
   const HANDLE lock = CreateFileW(folder.File(L"locked.bin").c_str(), GENERIC_READ, 0, nullptr,
@@ -167,15 +168,17 @@ TEST_P(RunFaultTest, ExitsThreeNamingTheCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunFaultTest,
-    ::testing::Values(
-        RunFault{"SetStreamRefused", L"fail setstream 1",
-                 {"spixfer: LYNTO_SetStream refused most significant bit first"}},
-        RunFault{"TransferRefused", L"fail stream 1",
-                 {"spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}},
-        // Whichever of the two calls comes first after the adapter is gone.
-        RunFault{"PulledOut", L"unplug",
-                 {"spixfer: LYNTO_SetStream refused most significant bit first",
-                  "spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}}),
+    ::testing::Values(RunFault{"SetStreamRefused",
+                               L"fail setstream 1",
+                               {"spixfer: LYNTO_SetStream refused most significant bit first"}},
+                      RunFault{"TransferRefused",
+                               L"fail stream 1",
+                               {"spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}},
+                      // Whichever of the two calls comes first after the adapter is gone.
+                      RunFault{"PulledOut",
+                               L"unplug",
+                               {"spixfer: LYNTO_SetStream refused most significant bit first",
+                                "spixfer: LYNTO_StreamSPI4 refused the transfer of 1 byte"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,9 +40,9 @@ class InterruptTest : public ::testing::Test {
     auto child = folder->Start(arguments, CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP);
     ASSERT_TRUE(child.has_value());
     const auto before = folder->Status();
-    ASSERT_TRUE(before.has_value()) << "lyntosim got no status; spixfer "
-                                    << (child->Running() ? "running" : "ended") << ": "
-                                    << folder->ReadFile(L"stderr.txt").value_or("");
+    ASSERT_TRUE(before.has_value())
+        << "lyntosim got no status; spixfer " << (child->Running() ? "running" : "ended") << ": "
+        << folder->ReadFile(L"stderr.txt").value_or("");
     ASSERT_TRUE(before->open) << "spixfer did not open the adapter";
     std::string why;
     ASSERT_TRUE(RaiseCtrlC(child->Id(), &why)) << why;
@@ -62,9 +62,7 @@ TEST_F(InterruptTest, DuringRepeatClosesTheAdapterAndExitsFive) {
   InterruptAndCheck(L"-q -r 100000 -n 4096 00*4096", 5);
 }
 
-TEST_F(InterruptTest, DuringWatchClosesTheAdapterAndExitsZero) {
-  InterruptAndCheck(L"--watch", 0);
-}
+TEST_F(InterruptTest, DuringWatchClosesTheAdapterAndExitsZero) { InterruptAndCheck(L"--watch", 0); }
 
 }  // namespace
 }  // namespace spidemo::e2e

@@ -52,10 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "FF EF 40 14\r\n",
                  "spixfer: mismatch at offset 0: expected 00, received FF (4 of 4 bytes "
                  "differ)\r\n"},
-        Exchange{"LeastSignificantBitFirst", L"flash", L"-l F9 00 00 00", 0,
-                 "FF F7 02 28\r\n", ""},
-        Exchange{"LoopbackLineEndsStayBytes", L"loopback", L"0D 0A 1A 00", 0,
-                 "0D 0A 1A 00\r\n", ""}),
+        Exchange{"LeastSignificantBitFirst", L"flash", L"-l F9 00 00 00", 0, "FF F7 02 28\r\n", ""},
+        Exchange{"LoopbackLineEndsStayBytes", L"loopback", L"0D 0A 1A 00", 0, "0D 0A 1A 00\r\n",
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RepeatTest, QuietRunEndsWithOneSummaryLine) {
@@ -160,8 +159,7 @@ TEST(ScriptTest, StopsAtTheFirstMismatchOrKeepsGoing) {
   EXPECT_EQ(stopped.err,
             "spixfer: id.txt:2: mismatch at offset 3: expected 15, received 14 (1 of 4 bytes "
             "differ)\r\n");
-  const XferRun all = folder.Run(L"--script - --keep-going",
-                                 *folder.ReadFile(L"id.txt"));
+  const XferRun all = folder.Run(L"--script - --keep-going", *folder.ReadFile(L"id.txt"));
   EXPECT_EQ(all.exitCode, 4u);
   EXPECT_EQ(all.out, "FF EF 40 14\r\nFF EF\r\n");
   EXPECT_TRUE(all.err.starts_with("spixfer: standard input:2: mismatch at offset 3")) << all.err;

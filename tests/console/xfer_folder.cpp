@@ -25,16 +25,15 @@ std::optional<XferFolder> XferFolder::Create(XferLibrary library, std::string* e
     *error = "cannot create a temporary folder";
     return std::nullopt;
   }
-  XferFolder folder(std::move(*scratch), L"xfer." + std::to_wstring(GetCurrentProcessId()) +
-                                             L"." + std::to_wstring(serial++));
+  XferFolder folder(std::move(*scratch), L"xfer." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                                             std::to_wstring(serial++));
   bool copied = folder.folder_.CopyIn(Built(L"spixfer.exe"), L"spixfer.exe");
   switch (library) {
     case XferLibrary::kSimulated:
       copied = copied && folder.folder_.CopyIn(Built(L"LYNTOX.DLL"), L"LYNTOX.DLL");
       break;
     case XferLibrary::kJournaled:
-      copied = copied &&
-               folder.folder_.CopyIn(Built(L"e2e\\journal\\LYNTOX.DLL"), L"LYNTOX.DLL") &&
+      copied = copied && folder.folder_.CopyIn(Built(L"e2e\\journal\\LYNTOX.DLL"), L"LYNTOX.DLL") &&
                folder.folder_.CopyIn(Built(L"LYNTOX.DLL"), L"lyntox_sim.dll");
       break;
     case XferLibrary::kLacking:
@@ -53,14 +52,14 @@ std::optional<XferFolder> XferFolder::Create(XferLibrary library, std::string* e
 }
 
 bool XferFolder::WriteFile(std::wstring_view name, std::string_view bytes) const {
-  const HANDLE file = CreateFileW(File(name).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(File(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) &&
-                  written == bytes.size();
+  const bool ok =
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
   CloseHandle(file);
   return ok;
 }

@@ -100,9 +100,9 @@ std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
   }
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | creationFlags,
-                      block.data(), workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
-                      &startup, &info)) {
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | creationFlags, block.data(),
+                      workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+                      &info)) {
     return std::nullopt;
   }
   // In the job before it runs a single instruction, so nothing it starts escapes.

@@ -21,14 +21,14 @@ TEST_P(GoodBytes, AreRead) {
   EXPECT_EQ(parsed.mask, Bytes(parsed.values.size(), 0xFF));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, GoodBytes,
-    ::testing::Values(GoodCase{"9F 00 00 00", {0x9F, 0, 0, 0}},
-                      GoodCase{"9F000000", {0x9F, 0, 0, 0}}, GoodCase{"9f,00", {0x9F, 0}},
-                      GoodCase{"aB:cD\tEf", {0xAB, 0xCD, 0xEF}},
-                      GoodCase{"  ,, 01  ", {0x01}}, GoodCase{"", {}},
-                      GoodCase{"03 000000 00*3", {0x03, 0, 0, 0, 0, 0, 0}},
-                      GoodCase{"A5*1 5A*2", {0xA5, 0x5A, 0x5A}}));
+INSTANTIATE_TEST_SUITE_P(Forms, GoodBytes,
+                         ::testing::Values(GoodCase{"9F 00 00 00", {0x9F, 0, 0, 0}},
+                                           GoodCase{"9F000000", {0x9F, 0, 0, 0}},
+                                           GoodCase{"9f,00", {0x9F, 0}},
+                                           GoodCase{"aB:cD\tEf", {0xAB, 0xCD, 0xEF}},
+                                           GoodCase{"  ,, 01  ", {0x01}}, GoodCase{"", {}},
+                                           GoodCase{"03 000000 00*3", {0x03, 0, 0, 0, 0, 0, 0}},
+                                           GoodCase{"A5*1 5A*2", {0xA5, 0x5A, 0x5A}}));
 
 TEST(ParseBytes, RepeatsUpToTheTransferLimit) {
   EXPECT_EQ(ParseBytes("00*4096", Wildcards::kRefused).values.size(), kMaxTransferBytes);

@@ -58,20 +58,25 @@ TEST_P(RefusedCommandLine, SaysWhatIsValid) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedCommandLine,
     ::testing::Values(
-        RefusedCase{{"--frobnicate", "9F"}, "unknown option --frobnicate (spixfer --help lists them)"},
+        RefusedCase{{"--frobnicate", "9F"},
+                    "unknown option --frobnicate (spixfer --help lists them)"},
         RefusedCase{{"-z"}, "unknown option -z (spixfer --help lists them)"},
         RefusedCase{{"9F", "-n"}, "-n needs a value"},
         RefusedCase{{"-q5", "9F"}, "-q takes no value; give each option on its own"},
         RefusedCase{{"--quiet=yes", "9F"}, "--quiet takes no value"},
-        RefusedCase{{"-n", "5000", "9F"}, "--count 5000 is above the limit of 4096 bytes per transfer"},
+        RefusedCase{{"-n", "5000", "9F"},
+                    "--count 5000 is above the limit of 4096 bytes per transfer"},
         RefusedCase{{"-n", "0x1001", "9F"},
                     "--count 0x1001 is above the limit of 4096 bytes per transfer"},
-        RefusedCase{{"-n", "0", "9F"},
-                    "--count takes a number of bytes from 1 to 4096 (decimal or 0x-hex), not \"0\""},
-        RefusedCase{{"-n", "four", "9F"},
-                    "--count takes a number of bytes from 1 to 4096 (decimal or 0x-hex), not \"four\""},
-        RefusedCase{{"-r", "0", "9F"},
-                    "--repeat takes a whole number from 1 to 1000000 (decimal or 0x-hex), not \"0\""},
+        RefusedCase{
+            {"-n", "0", "9F"},
+            "--count takes a number of bytes from 1 to 4096 (decimal or 0x-hex), not \"0\""},
+        RefusedCase{
+            {"-n", "four", "9F"},
+            "--count takes a number of bytes from 1 to 4096 (decimal or 0x-hex), not \"four\""},
+        RefusedCase{
+            {"-r", "0", "9F"},
+            "--repeat takes a whole number from 1 to 1000000 (decimal or 0x-hex), not \"0\""},
         RefusedCase{{"-d", "-1", "9F"},
                     "--device takes a whole number from 0 to 255 (decimal or 0x-hex), not \"-1\""},
         RefusedCase{{}, "nothing to send: give BYTES, -i FILE or --script FILE (--help)"},

@@ -77,11 +77,10 @@ class PlanRunnerTest : public ::testing::Test {
 };
 
 TEST_F(PlanRunnerTest, SetsTheStreamModeBeforeEachTransferAndPrintsWhatCameBack) {
-  const RunResult r = Run({Send({0x9F, 0x00}), Step::Order(false), Send({0x01}),
-                           Step::Wait(20)});
+  const RunResult r = Run({Send({0x9F, 0x00}), Step::Order(false), Send({0x01}), Step::Wait(20)});
   EXPECT_EQ(r.exitStatus, kExitDone);
-  EXPECT_EQ(port.calls, (std::vector<std::string>{"msb", "transfer 9F 00", "lsb",
-                                                  "transfer 01", "wait 20"}));
+  EXPECT_EQ(port.calls,
+            (std::vector<std::string>{"msb", "transfer 9F 00", "lsb", "transfer 01", "wait 20"}));
   EXPECT_EQ(out.lines, (std::vector<std::string>{"60 FF", "FE"}));
   ASSERT_EQ(out.diagnostics.size(), 1u);
   EXPECT_EQ(out.diagnostics[0],
@@ -98,8 +97,7 @@ TEST_F(PlanRunnerTest, OneTransferPrintsNoSummaryAndQuietPrintsNoLines) {
 TEST_F(PlanRunnerTest, StopsAtTheFirstMismatchNamingIt) {
   // Received FF FF FF; "??" matches the first byte.
   const RunResult r =
-      Run({Repeat(3, {Send({0, 0, 0}, 4), Expect({0x00, 0xFF, 0x00}, {0, 0xFF, 0xFF},
-                                                          5)})});
+      Run({Repeat(3, {Send({0, 0, 0}, 4), Expect({0x00, 0xFF, 0x00}, {0, 0xFF, 0xFF}, 5)})});
   EXPECT_EQ(r.exitStatus, kExitMismatch);
   EXPECT_EQ(r.transfers, 1u);
   EXPECT_EQ(out.diagnostics.front(),
@@ -117,8 +115,9 @@ TEST_F(PlanRunnerTest, KeepGoingRunsOnAndCountsMismatches) {
 TEST_F(PlanRunnerTest, NamesTheCallTheLibraryRefused) {
   port.refuseStream = true;
   EXPECT_EQ(Run({Send({0x00}, 2)}).exitStatus, kExitAdapter);
-  EXPECT_EQ(out.diagnostics, (std::vector<std::string>{
-                                 "s.txt:2: LYNTO_SetStream refused most significant bit first"}));
+  EXPECT_EQ(
+      out.diagnostics,
+      (std::vector<std::string>{"s.txt:2: LYNTO_SetStream refused most significant bit first"}));
 
   FakePort refusing;
   refusing.transfersBeforeRefusal = 1;
@@ -139,9 +138,7 @@ TEST_F(PlanRunnerTest, CtrlCStopsBetweenTransfersAndInWaits) {
   waiting.interrupted = false;
   waiting.transfersBeforeInterrupt = 1;
   Recorder out2;
-  EXPECT_EQ(RunPlan(Plan({Send({0}), Step::Wait(1000), Send({0})}),
-                    waiting, out2)
-                .exitStatus,
+  EXPECT_EQ(RunPlan(Plan({Send({0}), Step::Wait(1000), Send({0})}), waiting, out2).exitStatus,
             kExitInterrupted);
   EXPECT_EQ(waiting.calls.back(), "transfer 00");
 }

@@ -67,9 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(flash.txt:2:15: byte 4: "0G" is not hex)"},
         BadScript{"BadHexIndented", "send 06\n\t  send 9F 0",
                   R"(flash.txt:2:12: byte 2: "0" is half a byte (two hex digits per byte))"},
-        BadScript{"UnknownStep", "send 06\n  sned 06", R"(flash.txt:2:3: unknown step "sned" (valid: msb, lsb, send, expect, wait, repeat, end))"},
+        BadScript{
+            "UnknownStep", "send 06\n  sned 06",
+            R"(flash.txt:2:3: unknown step "sned" (valid: msb, lsb, send, expect, wait, repeat, end))"},
         BadScript{"SendWithoutBytes", "send   # nothing", "flash.txt:1:8: send needs BYTES"},
-        BadScript{"WildcardSent", "send ??", R"(flash.txt:1:6: byte 1: "??" (any byte) belongs in an expectation, not in bytes to send)"},
+        BadScript{
+            "WildcardSent", "send ??",
+            R"(flash.txt:1:6: byte 1: "??" (any byte) belongs in an expectation, not in bytes to send)"},
         BadScript{"ExpectFirst", "expect 00\nsend 00",
                   "flash.txt:1:1: expect before any send: it checks the last send"},
         BadScript{"ExpectLonger", "send 9F 00\nexpect EF 40 14",
