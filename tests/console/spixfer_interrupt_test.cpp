@@ -3,6 +3,9 @@
 // library records the close; lyntosim shows the adapter open before.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <regex>
+
 #include "tests/console/xfer_folder.h"
 #include "tests/win32/wait_until.h"
 
@@ -32,7 +35,17 @@ class InterruptTest : public ::testing::Test {
   // Starts spixfer, waits until it holds the adapter open, raises Ctrl+C,
   // and checks that it ended promptly with its exit status and the adapter
   // closed last.
-  void InterruptAndCheck(const std::wstring& arguments, DWORD expectedExit) {
+  // whileOpen runs with spixfer holding the adapter, before Ctrl+C; what
+  // spixfer printed on standard output is returned.
+  std::string InterruptAndCheck(const std::wstring& arguments, DWORD expectedExit,
+                                const std::function<void(const XferFolder&)>& whileOpen = {}) {
+    std::string out;
+    RunInterrupted(arguments, expectedExit, whileOpen, &out);
+    return out;
+  }
+
+  void RunInterrupted(const std::wstring& arguments, DWORD expectedExit,
+                      const std::function<void(const XferFolder&)>& whileOpen, std::string* out) {
     std::string error;
     auto folder = XferFolder::Create(XferLibrary::kJournaled, &error);
     ASSERT_TRUE(folder.has_value()) << error;
@@ -44,6 +57,7 @@ class InterruptTest : public ::testing::Test {
         << "lyntosim got no status; spixfer " << (child->Running() ? "running" : "ended") << ": "
         << folder->ReadFile(L"stderr.txt").value_or("");
     ASSERT_TRUE(before->open) << "spixfer did not open the adapter";
+    if (whileOpen) whileOpen(*folder);
     std::string why;
     ASSERT_TRUE(RaiseCtrlC(child->Id(), &why)) << why;
     const ULONGLONG raised = GetTickCount64();
@@ -55,6 +69,7 @@ class InterruptTest : public ::testing::Test {
     ASSERT_GE(calls.size(), 2u) << Summary(calls);
     EXPECT_EQ(calls.front().call, "open");
     EXPECT_EQ(calls.back().call, "close") << Summary(calls);
+    *out = folder->ReadFile(L"stdout.txt").value_or("");
   }
 };
 
@@ -63,6 +78,28 @@ TEST_F(InterruptTest, DuringRepeatClosesTheAdapterAndExitsFive) {
 }
 
 TEST_F(InterruptTest, DuringWatchClosesTheAdapterAndExitsZero) { InterruptAndCheck(L"--watch", 0); }
+
+// Each event on a line of its own with the local time to the millisecond.
+TEST_F(InterruptTest, WatchPrintsEachEventWithItsTime) {
+  const std::string out = InterruptAndCheck(L"--watch", 0, [](const XferFolder& folder) {
+    EXPECT_EQ(folder.Sim(L"unplug").exitCode, 0u);
+    EXPECT_EQ(folder.Sim(L"plug").exitCode, 0u);
+    // The routine runs on the library's thread: wait for it to have printed.
+    WaitUntil([&] {
+      const auto status = folder.Status();
+      return status && status->eventsDelivered == 2;
+    });
+  });
+  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (pulled out|plugged in)\r\n)");
+  std::vector<std::string> events;
+  std::size_t matched = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+    events.push_back((*it)[1]);
+    matched += static_cast<std::size_t>(it->length());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"pulled out", "plugged in"})) << out;
+  EXPECT_EQ(matched, out.size()) << "nothing else on standard output: " << out;
+}
 
 }  // namespace
 }  // namespace spidemo::e2e
