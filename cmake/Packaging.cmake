@@ -1,9 +1,9 @@
 # ./scripts/package.sh (or cmake --build --preset package --target package)
 #   -> spidemo-<version>-win32.zip, unpacking into one folder of that name:
-#      spidemo.exe and the users' README.txt at the top, the stand-in
+#      spidemo.exe, spixfer.exe and the users' README.txt at the top, the stand-in
 #      LYNTOX.DLL and lyntosim.exe in simulator/, so that a user with the real
 #      adapter does not copy ours by mistake. Every binary is stripped.
-install(TARGETS spidemo RUNTIME DESTINATION .)
+install(TARGETS spidemo spixfer RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/package-README.md DESTINATION . RENAME README.txt)
 install(TARGETS lyntox LIBRARY DESTINATION simulator RUNTIME DESTINATION simulator)
 install(TARGETS lyntosim RUNTIME DESTINATION simulator)

@@ -4,7 +4,8 @@
 # it holds one top folder spidemo-<version>-win32/ with exactly the program,
 # the users' README and the simulator, every binary stripped; and the unpacked
 # spidemo.exe, with the unpacked simulator copied next to it as the README
-# says, comes up under wine with the adapter plugged in and open.
+# says, comes up under wine with the adapter plugged in and open; the
+# unpacked spixfer.exe prints its help and makes one transfer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 if [ $# -ne 4 ]; then
@@ -44,11 +45,12 @@ folder="$scratch/unpacked/$top"
 expected="README.txt
 simulator/LYNTOX.DLL
 simulator/lyntosim.exe
-spidemo.exe"
+spidemo.exe
+spixfer.exe"
 actual="$(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "files are [$(echo $actual)], expected [$(echo $expected)]"
 
-for binary in spidemo.exe simulator/LYNTOX.DLL simulator/lyntosim.exe; do
+for binary in spidemo.exe spixfer.exe simulator/LYNTOX.DLL simulator/lyntosim.exe; do
   [ -f "$folder/$binary" ] || continue
   if "$objdump" -h "$folder/$binary" | grep -q '\.debug_'; then
     fail "$binary is not stripped"
@@ -56,6 +58,14 @@ for binary in spidemo.exe simulator/LYNTOX.DLL simulator/lyntosim.exe; do
   echo "$binary: $(stat -c %s "$folder/$binary") bytes"
 done
 grep -q 'LYNTOX.DLL' "$folder/README.txt" || fail "README.txt does not mention LYNTOX.DLL"
+grep -q 'spixfer' "$folder/README.txt" || fail "README.txt does not mention spixfer"
+
+# spixfer's help needs no library.
+if help_text="$("$root/scripts/wine-run.sh" "$folder/spixfer.exe" --help 2>&1)"; then
+  grep -q '^Exit status:' <<<"$help_text" || fail "spixfer --help lacks the exit statuses: $help_text"
+else
+  fail "spixfer --help failed: $help_text"
+fi
 
 # Try it with the simulator, as README.txt tells the user to.
 cp "$folder/simulator/LYNTOX.DLL" "$folder/simulator/lyntosim.exe" "$folder/"
@@ -79,6 +89,14 @@ else
   grep -Eq '^ *plugged[: ]+yes' <<<"$status_text" || fail "not plugged in: $status_text"
   grep -Eq '^ *open[: ]+yes' <<<"$status_text" || fail "adapter not open: $status_text"
 fi
+
+# One transfer with the unpacked spixfer.exe, on a channel of its own: the
+# flash's JEDEC ID comes back.
+xfer_text="$(LYNTOX_SIM_CHANNEL="package-xfer-$$" \
+  "$root/scripts/wine-run.sh" "$folder/spixfer.exe" 9F 00 00 00 2>&1)" ||
+  fail "the unpacked spixfer.exe failed: $xfer_text"
+[ "$(tr -d '\r' <<<"$xfer_text")" = "FF EF 40 14" ] ||
+  fail "the unpacked spixfer.exe read [$xfer_text], expected [FF EF 40 14]"
 
 echo "package checks: $failures failed"
 [ "$failures" -eq 0 ]

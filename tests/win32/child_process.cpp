@@ -75,24 +75,34 @@ std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
                                                 const std::wstring& arguments,
                                                 const std::wstring& workingDirectory,
                                                 const std::vector<EnvironmentSetting>& environment,
-                                                HANDLE stdOut, HANDLE stdIn) {
+                                                HANDLE stdOut) {
+  return Start(exe, arguments, workingDirectory, environment, {nullptr, stdOut, stdOut},
+               CREATE_NO_WINDOW);
+}
+
+std::optional<ChildProcess> ChildProcess::Start(const std::wstring& exe,
+                                                const std::wstring& arguments,
+                                                const std::wstring& workingDirectory,
+                                                const std::vector<EnvironmentSetting>& environment,
+                                                const StandardHandles& handles,
+                                                DWORD creationFlags) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   std::wstring block = EnvironmentBlock(environment);
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  const bool redirected = stdOut != nullptr || stdIn != nullptr;
+  const bool redirected = handles.in != nullptr || handles.out != nullptr || handles.err != nullptr;
   if (redirected) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = stdIn;
-    startup.hStdOutput = stdOut;
-    startup.hStdError = stdOut;
+    startup.hStdInput = handles.in;
+    startup.hStdOutput = handles.out;
+    startup.hStdError = handles.err;
   }
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, redirected,
-                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED,
-                      block.data(), workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
-                      &startup, &info)) {
+                      CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | creationFlags, block.data(),
+                      workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
+                      &info)) {
     return std::nullopt;
   }
   // In the job before it runs a single instruction, so nothing it starts escapes.
@@ -149,8 +159,8 @@ std::optional<PipedChild> PipedChild::Start(const std::wstring& exe, const std::
   }
   SetHandleInformation(child.input_, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(child.output_, HANDLE_FLAG_INHERIT, 0);
-  auto process =
-      ChildProcess::Start(exe, arguments, workingDirectory, environment, childOutput, childInput);
+  auto process = ChildProcess::Start(exe, arguments, workingDirectory, environment,
+                                     {childInput, childOutput, childOutput}, CREATE_NO_WINDOW);
   // Only the child holds its ends now, so each pipe ends when the child does.
   CloseHandle(childInput);
   CloseHandle(childOutput);

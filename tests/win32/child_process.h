@@ -20,6 +20,13 @@ struct EnvironmentSetting {
 // the same name), as a block for CreateProcessW.
 std::wstring EnvironmentBlock(const std::vector<EnvironmentSetting>& settings);
 
+// The standard streams a child gets; null ones it does not get.
+struct StandardHandles {
+  HANDLE in = nullptr;
+  HANDLE out = nullptr;
+  HANDLE err = nullptr;
+};
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -36,7 +43,14 @@ class ChildProcess {
   static std::optional<ChildProcess> Start(const std::wstring& exe, const std::wstring& arguments,
                                            const std::wstring& workingDirectory,
                                            const std::vector<EnvironmentSetting>& environment,
-                                           HANDLE stdOut = nullptr, HANDLE stdIn = nullptr);
+                                           HANDLE stdOut = nullptr);
+  // The same with each standard stream of its own and the creation flags
+  // given (CREATE_NO_WINDOW above; CREATE_NEW_PROCESS_GROUP for a child
+  // that is to get Ctrl+Break).
+  static std::optional<ChildProcess> Start(const std::wstring& exe, const std::wstring& arguments,
+                                           const std::wstring& workingDirectory,
+                                           const std::vector<EnvironmentSetting>& environment,
+                                           const StandardHandles& handles, DWORD creationFlags);
 
   DWORD Id() const { return id_; }
   HANDLE Handle() const { return process_; }
