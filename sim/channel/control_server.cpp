@@ -142,6 +142,17 @@ ControlReply CarryOut(SimLibrary& library, const ControlRequest& request) {
         library.StartTrace(std::filesystem::path(request.tracePath));
       }
       break;
+    case Command::kFlashImage:
+      reply.file = request.flashPath.empty()
+                       ? library.DetachImage()
+                       : library.AttachImage(std::filesystem::path(request.flashPath));
+      break;
+    case Command::kFlashDump:
+      reply.file = library.DumpImage(std::filesystem::path(request.flashPath));
+      break;
+    case Command::kFlashLoad:
+      reply.file = library.LoadImage(std::filesystem::path(request.flashPath));
+      break;
     default:
       break;
   }

@@ -22,7 +22,7 @@ std::uint32_t EventsPlugChangeWouldQueue(PlugChange change, std::uint32_t count,
 }
 
 SimLibrary::SimLibrary(const SimConfig& config, std::uint32_t eventCapacity)
-    : adapter_(config.target, config.plugged),
+    : adapter_(config.target, config.plugged, config.flash),
       dispatcher_(eventCapacity),
       trace_(config.trace.sckHz) {
   if (config.trace.file) trace_.Start(std::filesystem::path(*config.trace.file));
@@ -138,6 +138,26 @@ void SimLibrary::StartTrace(const std::filesystem::path& file) {
 void SimLibrary::StopTrace() {
   std::lock_guard lock(mutex_);
   trace_.Stop();
+}
+
+ImageOutcome SimLibrary::AttachImage(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  return adapter_.AttachImage(file);
+}
+
+ImageOutcome SimLibrary::DetachImage() {
+  std::lock_guard lock(mutex_);
+  return adapter_.DetachImage();
+}
+
+ImageOutcome SimLibrary::DumpImage(const std::filesystem::path& file) const {
+  std::lock_guard lock(mutex_);
+  return adapter_.DumpImage(file);
+}
+
+ImageOutcome SimLibrary::LoadImage(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  return adapter_.LoadImage(file);
 }
 
 SimStatus SimLibrary::Status() const {
