@@ -144,14 +144,14 @@ ControlReply CarryOut(SimLibrary& library, const ControlRequest& request) {
       break;
     case Command::kFlashImage:
       reply.file = request.flashPath.empty()
-                       ? library.DetachImage()
-                       : library.AttachImage(std::filesystem::path(request.flashPath));
+                       ? library.DetachFlashImage()
+                       : library.AttachFlashImage(std::filesystem::path(request.flashPath));
       break;
     case Command::kFlashDump:
-      reply.file = library.DumpImage(std::filesystem::path(request.flashPath));
+      reply.file = library.DumpFlash(std::filesystem::path(request.flashPath));
       break;
     case Command::kFlashLoad:
-      reply.file = library.LoadImage(std::filesystem::path(request.flashPath));
+      reply.file = library.LoadFlash(std::filesystem::path(request.flashPath));
       break;
     default:
       break;

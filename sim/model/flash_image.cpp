@@ -56,8 +56,14 @@ ImageOutcome FlashImage::Attach(const std::filesystem::path& file,
     if (read.error != ImageError::kNone) return read;
     contents = std::move(loaded);
   }
-  auto stream =
-      std::make_unique<std::fstream>(full, std::ios::in | std::ios::out | std::ios::binary);
+  // A file marked read-only stays so even for a user the system would let
+  // write it (root, say): the mark is what the user meant.
+  const auto perms = std::filesystem::status(full, ec).permissions();
+  const bool marked =
+      !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+  auto stream = marked ? std::make_unique<std::fstream>()
+                       : std::make_unique<std::fstream>(
+                             full, std::ios::in | std::ios::out | std::ios::binary);
   file_.reset();
   status_ = ImageStatus{};
   status_.path = full.u16string();

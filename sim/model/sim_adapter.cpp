@@ -49,7 +49,7 @@ SimAdapter::SimAdapter(TargetKind target, bool plugged, const FlashSettings& fla
   status_.flashTimeRefused = !flash.error.empty();
   if (flash.imageFile) {
     const std::filesystem::path file(*flash.imageFile);
-    const ImageOutcome outcome = AttachImage(file);
+    const ImageOutcome outcome = AttachFlashImage(file);
     if (outcome.error != ImageError::kNone) {
       image_->Refuse(file, outcome);
       imageRefused_ = true;
@@ -57,7 +57,7 @@ SimAdapter::SimAdapter(TargetKind target, bool plugged, const FlashSettings& fla
   }
 }
 
-ImageOutcome SimAdapter::AttachImage(const std::filesystem::path& file) {
+ImageOutcome SimAdapter::AttachFlashImage(const std::filesystem::path& file) {
   if (!flash_) return {ImageError::kNoFlash, 0};
   std::vector<std::uint8_t> contents(flash_->Contents().begin(), flash_->Contents().end());
   const ImageOutcome outcome = image_->Attach(file, contents);
@@ -68,7 +68,7 @@ ImageOutcome SimAdapter::AttachImage(const std::filesystem::path& file) {
   return outcome;
 }
 
-ImageOutcome SimAdapter::DetachImage() {
+ImageOutcome SimAdapter::DetachFlashImage() {
   if (!flash_) return {ImageError::kNoFlash, 0};
   image_->Detach();
   imageRefused_ = false;
@@ -76,12 +76,12 @@ ImageOutcome SimAdapter::DetachImage() {
   return {};
 }
 
-ImageOutcome SimAdapter::DumpImage(const std::filesystem::path& file) const {
+ImageOutcome SimAdapter::DumpFlash(const std::filesystem::path& file) const {
   if (!flash_) return {ImageError::kNoFlash, 0};
   return WriteImageFile(file, flash_->Contents());
 }
 
-ImageOutcome SimAdapter::LoadImage(const std::filesystem::path& file) {
+ImageOutcome SimAdapter::LoadFlash(const std::filesystem::path& file) {
   if (!flash_) return {ImageError::kNoFlash, 0};
   std::vector<std::uint8_t> contents;
   const ImageOutcome outcome = ReadImageFile(file, SpiFlash::kSize, contents);

@@ -85,10 +85,10 @@ class SimAdapter {
   // The flash's image file: attach (see FlashImage::Attach), detach, take a
   // copy of the contents, or replace them with a file's (written through to
   // the image, if any). kNoFlash when the bus has no flash.
-  ImageOutcome AttachImage(const std::filesystem::path& file);
-  ImageOutcome DetachImage();
-  ImageOutcome DumpImage(const std::filesystem::path& file) const;
-  ImageOutcome LoadImage(const std::filesystem::path& file);
+  ImageOutcome AttachFlashImage(const std::filesystem::path& file);
+  ImageOutcome DetachFlashImage();
+  ImageOutcome DumpFlash(const std::filesystem::path& file) const;
+  ImageOutcome LoadFlash(const std::filesystem::path& file);
 
   AdapterStatus Status() const;
   bool Plugged() const { return status_.plugged; }

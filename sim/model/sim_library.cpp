@@ -140,24 +140,24 @@ void SimLibrary::StopTrace() {
   trace_.Stop();
 }
 
-ImageOutcome SimLibrary::AttachImage(const std::filesystem::path& file) {
+ImageOutcome SimLibrary::AttachFlashImage(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
-  return adapter_.AttachImage(file);
+  return adapter_.AttachFlashImage(file);
 }
 
-ImageOutcome SimLibrary::DetachImage() {
+ImageOutcome SimLibrary::DetachFlashImage() {
   std::lock_guard lock(mutex_);
-  return adapter_.DetachImage();
+  return adapter_.DetachFlashImage();
 }
 
-ImageOutcome SimLibrary::DumpImage(const std::filesystem::path& file) const {
+ImageOutcome SimLibrary::DumpFlash(const std::filesystem::path& file) const {
   std::lock_guard lock(mutex_);
-  return adapter_.DumpImage(file);
+  return adapter_.DumpFlash(file);
 }
 
-ImageOutcome SimLibrary::LoadImage(const std::filesystem::path& file) {
+ImageOutcome SimLibrary::LoadFlash(const std::filesystem::path& file) {
   std::lock_guard lock(mutex_);
-  return adapter_.LoadImage(file);
+  return adapter_.LoadFlash(file);
 }
 
 SimStatus SimLibrary::Status() const {

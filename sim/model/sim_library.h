@@ -77,10 +77,10 @@ class SimLibrary {
   void StartTrace(const std::filesystem::path& file);
   void StopTrace();
   // See SimAdapter: the flash's image file.
-  ImageOutcome AttachImage(const std::filesystem::path& file);
-  ImageOutcome DetachImage();
-  ImageOutcome DumpImage(const std::filesystem::path& file) const;
-  ImageOutcome LoadImage(const std::filesystem::path& file);
+  ImageOutcome AttachFlashImage(const std::filesystem::path& file);
+  ImageOutcome DetachFlashImage();
+  ImageOutcome DumpFlash(const std::filesystem::path& file) const;
+  ImageOutcome LoadFlash(const std::filesystem::path& file);
   SimStatus Status() const;
 
  private:
