@@ -48,7 +48,7 @@ sim_trace_rate_valid() {
 }
 
 # Checks LYNTOX_SIM_FLASH_TIME: typical, max, instant (any case) or a plain
-# decimal factor above 0 and at most 1000, with a one-line reason on standard error.
+# decimal factor above 0 and at most 10000, with a one-line reason on standard error.
 sim_flash_time_valid() {
   local value="${LYNTOX_SIM_FLASH_TIME:-}"
   local word
@@ -57,10 +57,10 @@ sim_flash_time_valid() {
     "" | typical | max | instant) return 0 ;;
   esac
   if [[ "$value" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] &&
-    awk -v f="$value" 'BEGIN { exit !(f > 0 && f <= 1000) }'; then
+    awk -v f="$value" 'BEGIN { exit !(f > 0 && f <= 10000) }'; then
     return 0
   fi
-  echo "LYNTOX_SIM_FLASH_TIME=\"$value\" is not valid: use typical (the default), max, instant, or a factor above 0 and at most 1000 (e.g. 0.1)" >&2
+  echo "LYNTOX_SIM_FLASH_TIME=\"$value\" is not valid: use typical (the default), max, instant, or a factor above 0 and at most 10000 (e.g. 0.1)" >&2
   return 1
 }
 

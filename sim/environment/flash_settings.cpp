@@ -57,7 +57,7 @@ FlashSettings ParseFlashSettings(std::optional<std::string_view> time,
   settings.error = std::string("LYNTOX.DLL (simulated adapter): ") + kFlashTimeVariable + "=\"" +
                    std::string(*time) +
                    "\" is not valid; use typical (the default), max, instant, or a factor on "
-                   "the typical times above 0 and at most 1000 (e.g. 0.1). The adapter will "
+                   "the typical times above 0 and at most 10000 (e.g. 0.1). The adapter will "
                    "not open.";
   return settings;
 }

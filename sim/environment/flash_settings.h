@@ -3,7 +3,7 @@
 //   LYNTOX_SIM_FLASH_TIME   how long program, erase and status writes keep the
 //                           part busy: typical (default), max, instant (never
 //                           busy), or a positive factor on the typical times
-//                           (e.g. 0.1 or 10; above 0, at most 1000)
+//                           (e.g. 0.1 or 10; above 0, at most 10000)
 //   LYNTOX_SIM_FLASH_IMAGE  file that holds the part's contents from start to
 //                           end: loaded at start, every completed program and
 //                           erase written through to it
@@ -20,7 +20,7 @@ namespace lyntosim {
 inline constexpr char kFlashTimeVariable[] = "LYNTOX_SIM_FLASH_TIME";
 inline constexpr char kFlashImageVariable[] = "LYNTOX_SIM_FLASH_IMAGE";
 
-inline constexpr double kMaxFlashTimeFactor = 1000.0;
+inline constexpr double kMaxFlashTimeFactor = 10000.0;
 
 enum class FlashTimeBasis { kTypical, kMaximum };
 

@@ -63,10 +63,10 @@ flash_cases=(
   "INSTANT - accept"
   "max - accept"
   "0.1 - accept"
-  "1000 - accept"
+  "10000 - accept"
   ".5 - accept"
   "0 - flashtime"
-  "1000.1 - flashtime"
+  "10000.1 - flashtime"
   "-1 - flashtime"
   "1e2 - flashtime"
   "fast - flashtime"
@@ -117,7 +117,7 @@ run_case() {
                fail "$name: message does not name the variable and 0/1: $err" ;;
     rate) [[ "$err" == *LYNTOX_SIM_TRACE_SCK_HZ* && "$err" == *1000* && "$err" == *50000000* ]] ||
             fail "$name: message does not name the variable and the range: $err" ;;
-    flashtime) [[ "$err" == *LYNTOX_SIM_FLASH_TIME* && "$err" == *typical* && "$err" == *instant* ]] ||
+    flashtime) [[ "$err" == *LYNTOX_SIM_FLASH_TIME* && "$err" == *typical* && "$err" == *instant* && "$err" == *10000* ]] ||
                  fail "$name: message does not name the variable and the values: $err" ;;
     image) [[ "$err" == *LYNTOX_SIM_FLASH_IMAGE* && "$err" == *1048576* ]] ||
              fail "$name: message does not name the variable and the size: $err" ;;

@@ -24,10 +24,10 @@ TEST(FlashSettings, TimeScale) {
       {"10", true, FlashTimeBasis::kTypical, 10},
       {"0.5", true, FlashTimeBasis::kTypical, 0.5},
       {".25", true, FlashTimeBasis::kTypical, 0.25},
-      {"1000", true, FlashTimeBasis::kTypical, 1000},
+      {"10000", true, FlashTimeBasis::kTypical, 10000},
       {"0", false},
       {"0.0", false},
-      {"1000.5", false},
+      {"10000.5", false},
       {"-1", false},
       {"+2", false},
       {"1e2", false},
@@ -53,7 +53,7 @@ TEST(FlashSettings, TimeScale) {
 TEST(FlashSettings, RefusedTimeIsOneLineNamingWhatIsValid) {
   const std::string message = ParseFlashSettings("fast", std::nullopt).error;
   for (const char* part :
-       {"LYNTOX_SIM_FLASH_TIME", "\"fast\"", "typical", "max", "instant", "1000"}) {
+       {"LYNTOX_SIM_FLASH_TIME", "\"fast\"", "typical", "max", "instant", "10000"}) {
     EXPECT_NE(message.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(message.find('\n'), std::string::npos);

@@ -39,6 +39,17 @@ Bytes Stream(Bytes io, lyntox::ULONG chipSelect = lyntox::kChipSelect, bool* ok 
   return io;
 }
 
+// Polls the flash's status register until WIP reads 0, as a caller of a
+// real part does; false when it stays busy for 10 s.
+bool WaitUntilReady() {
+  const ULONGLONG deadline = GetTickCount64() + 10'000;
+  while (Stream({0x05, 0})[1] & 0x01) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
 bool Register() {
   return lyntox::Succeeded(Api().LYNTO_SetDeviceNotify(0, kNoDeviceId, &NotifyLog::Routine));
 }
@@ -81,12 +92,16 @@ TEST_F(Dll, StreamRules) {
   EXPECT_TRUE(lyntox::Succeeded(api.LYNTO_StreamSPI4(0, lyntox::kChipSelect, 0, nullptr)));
   EXPECT_FALSE(lyntox::Succeeded(api.LYNTO_StreamSPI4(0, lyntox::kChipSelect, 4, nullptr)));
 
-  // Page program, then read back: contents live as long as the library.
+  // Page program, then read back once the part is ready, as a caller polling
+  // WIP does: contents live as long as the library.
   Stream({0x06});
   Stream({0x02, 0x00, 0x12, 0x34, 0xC3, 0x3C});
+  ASSERT_TRUE(WaitUntilReady());
   EXPECT_EQ(Stream({0x03, 0x00, 0x12, 0x34, 0, 0}), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xC3, 0x3C}));
   Stream({0x06});
   Stream({0x20, 0x00, 0x12, 0x34});
+  EXPECT_EQ(Stream({0x05, 0})[1] & 0x01, 0x01) << "the erase keeps the part busy";
+  ASSERT_TRUE(WaitUntilReady());  // the tests after this one find it ready
 }
 
 TEST_F(Dll, UnplugClosesAndPlugAllowsReopen) {

@@ -25,9 +25,11 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kWren = {0x06};
 
 Bytes Program(std::uint32_t address, const Bytes& data) {
-  Bytes out = {0x02, static_cast<std::uint8_t>(address >> 16),
-               static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
-  out.insert(out.end(), data.begin(), data.end());
+  Bytes out;
+  out.reserve(4 + data.size());
+  out.push_back(0x02);
+  for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>(address >> shift));
+  for (std::uint8_t b : data) out.push_back(b);
   return out;
 }
 
