@@ -268,6 +268,7 @@ TEST_F(TraceDecode, WriteFailingMidTransferKeepsTheCompleteOnes) {
 TEST_F(TraceDecode, FlashProgramPollReadDecodesAsFlashCommands) {
   const fs::path file = File("flash.vcd");
   auto library = Open(TargetKind::kFlash, file);
+  Stream(*library, {0x9F, 0, 0, 0});
   Stream(*library, {0x06});
   Stream(*library, {0x02, 0x00, 0x01, 0x00, 0xA5, 0x5A});
   while (Stream(*library, {0x05, 0x00})[1] & 0x01) std::this_thread::sleep_for(100us);
@@ -280,7 +281,7 @@ TEST_F(TraceDecode, FlashProgramPollReadDecodesAsFlashCommands) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   for (const char* expected :
-       {"Write enable (WREN)", "Page program (addr 0x000100, 2 bytes): a5 5a",
+       {"Read identification (RDID)", "Write enable (WREN)", "Page program (addr 0x000100, 2 bytes): a5 5a",
         "Write operation in progress.", "No write operation in progress.",
         "Read data (addr 0x000100, 2 bytes): a5 5a"}) {
     EXPECT_NE(all.find(expected), std::string::npos) << expected << " in:\n" << all;
