@@ -495,4 +495,31 @@ TEST(UnknownTarget, OpenFailsButControlWorks) {
       << run.output;
 }
 
+// LYNTOX_SIM_FLASH_IMAGE naming a 17-byte file: the flash does not start, the
+// file is left as it is, lyntosim status says why, and an image attached at
+// run time starts the flash.
+TEST(FlashImageRefused, OpenFailsStatusSaysWhyFileUntouched) {
+  if (!EnvironmentIs(L"LYNTOX_SIM_FLASH_IMAGE", L"short-image.bin")) {
+    GTEST_SKIP() << "needs LYNTOX_SIM_FLASH_IMAGE=short-image.bin";
+  }
+  EXPECT_FALSE(Opened());
+  const simtest::ToolRun run = simtest::RunLyntosim(L"status");
+  EXPECT_NE(run.output.find("short-image.bin is 17 bytes, not 1048576; the flash did not start"),
+            std::string::npos)
+      << run.output;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(L"short-image.bin", GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 17u);
+
+  const std::wstring good = simtest::ProgramDirectory() + L"flash-image-refused-good.bin";
+  DeleteFileW(good.c_str());
+  const simtest::ToolRun attach = simtest::RunLyntosim(L"flash image \"" + good + L"\"");
+  EXPECT_EQ(attach.exitCode, 0u) << attach.output;
+  EXPECT_NE(attach.output.find("(in sync)"), std::string::npos) << attach.output;
+  EXPECT_TRUE(Opened());
+  EXPECT_EQ(Stream({0x9F, 0, 0, 0}), kJedecIdAnswer);
+  Api().LYNTO_CloseDevice(0);
+  DeleteFileW(good.c_str());
+}
+
 }  // namespace
