@@ -158,6 +158,30 @@ std::uint8_t SpiFlash::Clock(std::uint8_t mosi) {
   return Respond(index, mosi);
 }
 
+bool SpiFlash::InReadData() const {
+  if (!selected_ || ignored_ || poweredDown_) return false;
+  return (opcode_ == kRead && count_ >= kAddressEnd) ||
+         (opcode_ == kFastRead && count_ > kAddressEnd);
+}
+
+void SpiFlash::ClockMany(std::span<std::uint8_t> io) {
+  std::size_t i = 0;
+  while (i < io.size()) {
+    if (!InReadData()) {
+      io[i] = Clock(io[i]);
+      ++i;
+      continue;
+    }
+    // Up to the end of the array, where the address wraps to 0.
+    const std::uint32_t at = address_ & kAddressMask;
+    const std::size_t n = std::min<std::size_t>(io.size() - i, kSize - at);
+    std::copy_n(memory_.begin() + at, n, io.begin() + static_cast<std::ptrdiff_t>(i));
+    address_ = static_cast<std::uint32_t>((at + n) & kAddressMask);
+    count_ = count_ > SIZE_MAX - n ? SIZE_MAX : count_ + n;
+    i += n;
+  }
+}
+
 // Gathers the address bytes 1..3; true while index is one of them.
 bool SpiFlash::TakeAddressByte(std::size_t index, std::uint8_t mosi) {
   if (index >= kAddressEnd) return false;

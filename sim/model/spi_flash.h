@@ -85,6 +85,8 @@ class SpiFlash final : public SpiTarget {
   void Select() override;
   void Deselect() override;
   std::uint8_t Clock(std::uint8_t mosi) override;
+  // A read's data phase is copied from the array in one go.
+  void ClockMany(std::span<std::uint8_t> io) override;
   void PowerUp() override;
 
   void SetCommitSink(CommitSink sink) { commit_ = std::move(sink); }
@@ -99,6 +101,7 @@ class SpiFlash final : public SpiTarget {
 
  private:
   bool Busy() const;
+  bool InReadData() const;
   std::uint8_t Respond(std::size_t index, std::uint8_t mosi);
   std::uint8_t ReadNext();
   void Finish();
