@@ -281,9 +281,9 @@ TEST_F(TraceDecode, FlashProgramPollReadDecodesAsFlashCommands) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   for (const char* expected :
-       {"Read identification (RDID)", "Write enable (WREN)", "Page program (addr 0x000100, 2 bytes): a5 5a",
-        "Write operation in progress.", "No write operation in progress.",
-        "Read data (addr 0x000100, 2 bytes): a5 5a"}) {
+       {"Read identification (RDID)", "Write enable (WREN)",
+        "Page program (addr 0x000100, 2 bytes): a5 5a", "Write operation in progress.",
+        "No write operation in progress.", "Read data (addr 0x000100, 2 bytes): a5 5a"}) {
     EXPECT_NE(all.find(expected), std::string::npos) << expected << " in:\n" << all;
   }
 }
