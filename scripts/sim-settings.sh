@@ -47,11 +47,45 @@ sim_trace_rate_valid() {
   return 1
 }
 
+# Checks LYNTOX_SIM_FLASH_TIME: typical, max, instant (any case) or a plain
+# decimal factor above 0 and at most 10000, with a one-line reason on standard error.
+sim_flash_time_valid() {
+  local value="${LYNTOX_SIM_FLASH_TIME:-}"
+  local word
+  word="$(LC_ALL=C tr 'A-Z' 'a-z' <<<"$value")"
+  case "$word" in
+    "" | typical | max | instant) return 0 ;;
+  esac
+  if [[ "$value" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] &&
+    awk -v f="$value" 'BEGIN { exit !(f > 0 && f <= 10000) }'; then
+    return 0
+  fi
+  echo "LYNTOX_SIM_FLASH_TIME=\"$value\" is not valid: use typical (the default), max, instant, or a factor above 0 and at most 10000 (e.g. 0.1)" >&2
+  return 1
+}
+
+# Checks LYNTOX_SIM_FLASH_IMAGE: a file that exists must be a whole image,
+# 1048576 bytes (a missing one is created erased), with a one-line reason on
+# standard error.
+sim_flash_image_valid() {
+  local file="${LYNTOX_SIM_FLASH_IMAGE:-}"
+  [ -n "$file" ] && [ -e "$file" ] || return 0
+  local size
+  size="$(stat -c %s -- "$file" 2>/dev/null || echo 0)"
+  if [ -f "$file" ] && [ "$size" -eq 1048576 ]; then
+    return 0
+  fi
+  echo "LYNTOX_SIM_FLASH_IMAGE=\"$file\" is not a flash image: it must be a file of exactly 1048576 bytes (or not exist yet, to start erased)" >&2
+  return 1
+}
+
 # All checks; prints the target when they pass.
 sim_settings_valid() {
   local target
   target="$(sim_target)" || return 1
   sim_plugged_valid || return 1
   sim_trace_rate_valid || return 1
+  sim_flash_time_valid || return 1
+  sim_flash_image_valid || return 1
   echo "$target"
 }

@@ -258,15 +258,13 @@ ClientResult SendControlRequest(const ChannelNames& names, const ControlRequest&
   }
   if (holders.empty()) return Fail(std::move(result), ClientError::kNoHolderLeft);
 
-  // Several holders each record their own trace, in a file of their own.
-  const bool tracePerHolder =
-      request.command == Command::kTrace && !request.tracePath.empty() && holders.size() > 1;
+  // Several holders each record their own trace (or image, or dump), in a
+  // file of their own.
+  const bool filePerHolder = FilePerHolder(request) && holders.size() > 1;
   std::vector<Turn> turns;
   for (const auto& holder : holders) {
     Turn turn{holder.get(), request, {}, {}};
-    if (tracePerHolder) {
-      turn.request.tracePath = TracePathForHolder(request.tracePath, holder->processId);
-    }
+    if (filePerHolder) turn.request = RequestForHolder(request, holder->processId);
     turns.push_back(std::move(turn));
   }
 

@@ -26,6 +26,20 @@ std::u16string ReadPath(const std::uint16_t (&in)[kMaxTracePath], std::uint32_t 
   return std::u16string(in, in + length);
 }
 
+// A request's path, or nullopt when it is too long or holds a NUL (which
+// would end the name early and name some other file).
+std::optional<std::u16string> DecodePath(const std::uint16_t (&in)[kMaxTracePath],
+                                         std::uint32_t length) {
+  if (length > kMaxTracePath) return std::nullopt;
+  std::u16string path = ReadPath(in, length);
+  if (path.find(u'\0') != std::u16string::npos) return std::nullopt;
+  return path;
+}
+
+std::uint64_t Join64(std::uint32_t low, std::uint32_t high) {
+  return (std::uint64_t{high} << 32) | low;
+}
+
 }  // namespace
 
 RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence) {
@@ -37,6 +51,8 @@ RawRequest EncodeRequest(const ControlRequest& request, std::uint32_t sequence) 
   // The true length, so that a path too long to fit is refused, not cut.
   raw.tracePathLength = static_cast<std::uint32_t>(request.tracePath.size());
   CopyPath(request.tracePath, raw.tracePath);
+  raw.flashPathLength = static_cast<std::uint32_t>(request.flashPath.size());
+  CopyPath(request.flashPath, raw.flashPath);
   return raw;
 }
 
@@ -66,6 +82,17 @@ std::optional<ControlRequest> DecodeRequest(const RawRequest& raw) {
       // A NUL would end the name early and write some other file.
       if (request.tracePath.find(u'\0') != std::u16string::npos) return std::nullopt;
       return request;
+    case static_cast<std::uint32_t>(Command::kFlashImage):
+    case static_cast<std::uint32_t>(Command::kFlashDump):
+    case static_cast<std::uint32_t>(Command::kFlashLoad): {
+      auto path = DecodePath(raw.flashPath, raw.flashPathLength);
+      if (!path) return std::nullopt;
+      request.command = static_cast<Command>(raw.command);
+      request.flashPath = std::move(*path);
+      // Only the image may be none; a dump or load needs its file.
+      if (request.flashPath.empty() && request.command != Command::kFlashImage) return std::nullopt;
+      return request;
+    }
     default:
       return std::nullopt;
   }
@@ -96,6 +123,15 @@ RawReply EncodeReply(const ControlReply& reply, std::uint32_t sequence) {
   raw.status.traceError = static_cast<std::uint32_t>(t.error);
   // A longer path (only possible from the environment) shows cut short.
   raw.status.tracePathLength = CopyPath(t.path, raw.status.tracePath);
+  raw.status.flashTimeRefused = a.flashTimeRefused;
+  raw.status.imageState = static_cast<std::uint32_t>(a.image.state);
+  raw.status.imageInSync = a.image.inSync;
+  raw.status.imageSizeFoundLow = static_cast<std::uint32_t>(a.image.sizeFound);
+  raw.status.imageSizeFoundHigh = static_cast<std::uint32_t>(a.image.sizeFound >> 32);
+  raw.status.imagePathLength = CopyPath(a.image.path, raw.status.imagePath);
+  raw.fileError = static_cast<std::uint32_t>(reply.file.error);
+  raw.fileSizeFoundLow = static_cast<std::uint32_t>(reply.file.sizeFound);
+  raw.fileSizeFoundHigh = static_cast<std::uint32_t>(reply.file.sizeFound >> 32);
   return raw;
 }
 
@@ -114,6 +150,13 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
     return std::nullopt;
   }
   if (s.traceSckHz != 0 && (s.traceSckHz < kMinSckHz || s.traceSckHz > kMaxSckHz)) {
+    return std::nullopt;
+  }
+
+  const auto timeRefused = DecodeFlag(s.flashTimeRefused);
+  const auto inSync = DecodeFlag(s.imageInSync);
+  if (!timeRefused || !inSync || s.imageState > kImageStateLast ||
+      s.imagePathLength > kMaxTracePath || raw.fileError > kImageErrorLast) {
     return std::nullopt;
   }
 
@@ -141,6 +184,13 @@ std::optional<ControlReply> DecodeReply(const RawReply& raw) {
   t.sckHz = s.traceSckHz;
   t.error = static_cast<TraceError>(s.traceError);
   t.path = ReadPath(s.tracePath, s.tracePathLength);
+  a.flashTimeRefused = *timeRefused;
+  a.image.state = static_cast<ImageState>(s.imageState);
+  a.image.inSync = *inSync;
+  a.image.sizeFound = Join64(s.imageSizeFoundLow, s.imageSizeFoundHigh);
+  a.image.path = ReadPath(s.imagePath, s.imagePathLength);
+  reply.file.error = static_cast<ImageError>(raw.fileError);
+  reply.file.sizeFound = Join64(raw.fileSizeFoundLow, raw.fileSizeFoundHigh);
   return reply;
 }
 
@@ -155,9 +205,24 @@ std::optional<PlugChange> PlugChangeOf(const ControlRequest& request) {
     case Command::kStatus:
     case Command::kFail:
     case Command::kTrace:
+    case Command::kFlashImage:
+    case Command::kFlashDump:
+    case Command::kFlashLoad:
       break;
   }
   return std::nullopt;
+}
+
+bool FilePerHolder(const ControlRequest& request) {
+  switch (request.command) {
+    case Command::kTrace:
+      return !request.tracePath.empty();
+    case Command::kFlashImage:
+    case Command::kFlashDump:
+      return !request.flashPath.empty();
+    default:
+      return false;
+  }
 }
 
 std::uint32_t EventsRequestWouldQueue(const ControlRequest& request, const AdapterStatus& adapter,

@@ -33,19 +33,31 @@ namespace lyntosim {
 
 inline constexpr std::uint32_t kControlMagic = 0x4D53594C;    // "LYSM"
 inline constexpr std::uint32_t kDirectoryMagic = 0x4453594C;  // "LYSD"
-inline constexpr std::uint32_t kControlVersion = 2;
+// 3: the flash's image requests and status fields, after the others.
+inline constexpr std::uint32_t kControlVersion = 3;
 inline constexpr std::size_t kMaxHolders = 16;
 inline constexpr std::uint32_t kMaxCount = 1'000'000;  // for fail N and burst N
 // UTF-16 code units of a trace file's full path.
 inline constexpr std::uint32_t kMaxTracePath = 1024;
 
-enum class Command : std::uint32_t { kStatus = 1, kPlug, kUnplug, kFail, kBurst, kTrace };
+enum class Command : std::uint32_t {
+  kStatus = 1,
+  kPlug,
+  kUnplug,
+  kFail,
+  kBurst,
+  kTrace,
+  kFlashImage,  // flashPath: the image to keep from now on, a full path; empty: none
+  kFlashDump,   // flashPath: the file to write the flash's contents to
+  kFlashLoad,   // flashPath: the file to replace the flash's contents with
+};
 
 struct ControlRequest {
   Command command = Command::kStatus;
   FaultCall call = FaultCall::kOpen;  // kFail only
   std::uint32_t count = 0;            // kFail: 0..kMaxCount; kBurst: 1..kMaxCount
   std::u16string tracePath{};         // kTrace: the file, a full path; empty: stop
+  std::u16string flashPath{};         // kFlashImage, kFlashDump, kFlashLoad
 };
 
 enum class ReplyResult : std::uint32_t {
@@ -66,6 +78,7 @@ struct ControlReply {
   ReplyResult result = ReplyResult::kOk;
   std::uint32_t changes = 0;  // arrivals and removals the request made
   StatusReport status;
+  ImageOutcome file;  // the flash requests: how the file went (kOk all the same)
 };
 
 // The section's layout: plain 32-bit fields, and paths as UTF-16 code units
@@ -77,6 +90,8 @@ struct RawRequest {
   std::uint32_t count;
   std::uint32_t tracePathLength;
   std::uint16_t tracePath[kMaxTracePath];
+  std::uint32_t flashPathLength;
+  std::uint16_t flashPath[kMaxTracePath];
 };
 
 struct RawStatus {
@@ -98,6 +113,13 @@ struct RawStatus {
   std::uint32_t traceError;
   std::uint32_t tracePathLength;
   std::uint16_t tracePath[kMaxTracePath];
+  std::uint32_t flashTimeRefused;
+  std::uint32_t imageState;
+  std::uint32_t imageInSync;
+  std::uint32_t imageSizeFoundLow;
+  std::uint32_t imageSizeFoundHigh;
+  std::uint32_t imagePathLength;
+  std::uint16_t imagePath[kMaxTracePath];
 };
 
 struct RawReply {
@@ -105,6 +127,9 @@ struct RawReply {
   std::uint32_t result;
   std::uint32_t changes;
   RawStatus status;
+  std::uint32_t fileError;
+  std::uint32_t fileSizeFoundLow;
+  std::uint32_t fileSizeFoundHigh;
 };
 
 // One holder's end of the channel. exchange says whose turn it is (see
@@ -149,6 +174,11 @@ std::optional<PlugChange> PlugChangeOf(const ControlRequest& request);
 // EventsPlugChangeWouldQueue).
 std::uint32_t EventsRequestWouldQueue(const ControlRequest& request, const AdapterStatus& adapter,
                                       const NotifyDispatcher::Stats& notify);
+
+// True for the requests that name a file each holder should have its own
+// of when several hold the library (see holder_trace_path.h): the trace, the
+// image and a dump. A load reads the same file into each.
+bool FilePerHolder(const ControlRequest& request);
 
 // The base name of the named objects for a LYNTOX_SIM_CHANNEL value (nullopt
 // or empty: the default). A suffix may hold 1 to 64 letters, digits, '.', '-'

@@ -142,6 +142,17 @@ ControlReply CarryOut(SimLibrary& library, const ControlRequest& request) {
         library.StartTrace(std::filesystem::path(request.tracePath));
       }
       break;
+    case Command::kFlashImage:
+      reply.file = request.flashPath.empty()
+                       ? library.DetachFlashImage()
+                       : library.AttachFlashImage(std::filesystem::path(request.flashPath));
+      break;
+    case Command::kFlashDump:
+      reply.file = library.DumpFlash(std::filesystem::path(request.flashPath));
+      break;
+    case Command::kFlashLoad:
+      reply.file = library.LoadFlash(std::filesystem::path(request.flashPath));
+      break;
     default:
       break;
   }

@@ -18,4 +18,15 @@ std::u16string TracePathForHolder(std::u16string_view path, std::uint32_t proces
   return out;
 }
 
+ControlRequest RequestForHolder(const ControlRequest& request, std::uint32_t processId) {
+  ControlRequest own = request;
+  if (!FilePerHolder(request)) return own;
+  if (request.command == Command::kTrace) {
+    own.tracePath = TracePathForHolder(request.tracePath, processId);
+  } else {
+    own.flashPath = TracePathForHolder(request.flashPath, processId);
+  }
+  return own;
+}
+
 }  // namespace lyntosim

@@ -3,6 +3,7 @@
 // two of them writing one file would garble it: so with several holders,
 // `lyntosim trace FILE` gives each its own file, FILE with the holder's
 // process id put before the extension ("trace.vcd" -> "trace.1234.vcd").
+// The flash's image and dump files go the same way.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,9 @@ inline constexpr std::uint32_t kMaxTraceRequestPath = kMaxTracePath - kHolderTra
 // the end when the name has none. A leading dot (".vcd") starts no extension,
 // and neither does a dot in a folder's name.
 std::u16string TracePathForHolder(std::u16string_view path, std::uint32_t processId);
+
+// request as one holder among several gets it: a trace, image or dump file
+// of its own (see FilePerHolder), anything else as it is.
+ControlRequest RequestForHolder(const ControlRequest& request, std::uint32_t processId);
 
 }  // namespace lyntosim

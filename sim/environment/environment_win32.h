@@ -20,6 +20,9 @@ std::optional<std::u16string> ReadWideEnvironment(const char* name);
 // LYNTOX_SIM_TRACE (any text, as a path) and LYNTOX_SIM_TRACE_SCK_HZ.
 TraceSettings TraceSettingsFromEnvironment();
 
+// LYNTOX_SIM_FLASH_TIME and LYNTOX_SIM_FLASH_IMAGE (any text, as a path).
+FlashSettings FlashSettingsFromEnvironment();
+
 // Every setting the library reads when it is first used (see sim_config.h).
 SimConfig ConfigFromEnvironment();
 

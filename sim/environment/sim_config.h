@@ -5,6 +5,7 @@
 //   LYNTOX_SIM_PLUGGED  0 starts the adapter unplugged; 1 or unset, plugged
 //   LYNTOX_SIM_CHANNEL  the control channel lyntosim reaches the library by
 //                       (see sim/channel/control_protocol.h)
+// and the trace's and the flash's own (trace_settings.h, flash_settings.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/environment/flash_settings.h"
 #include "sim/environment/trace_settings.h"
 
 namespace lyntosim {
@@ -33,6 +35,7 @@ struct SimConfig {
   std::string targetError;            // why target is kNone, for the debug output
   std::vector<std::string> warnings;  // settings ignored, for the debug output
   TraceSettings trace;                // see trace_settings.h; set apart from ParseConfig
+  FlashSettings flash;                // see flash_settings.h; set apart from ParseConfig
 };
 
 // Builds the settings from the two variables' values (nullopt when unset).

@@ -17,6 +17,7 @@
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_server.h"
 #include "sim/environment/environment_win32.h"
+#include "sim/environment/utf16_text.h"
 #include "sim/model/sim_library.h"
 
 namespace {
@@ -34,6 +35,26 @@ void DebugOutput(const std::string& ascii) {
   std::wstring text(ascii.begin(), ascii.end());
   text += L"\n";
   OutputDebugStringW(text.c_str());
+}
+
+// Why the flash did not start because of its image file; empty when it did.
+std::string ImageRefusal(const lyntosim::ImageStatus& image) {
+  const std::string path = lyntosim::Utf16ToUtf8(image.path);
+  const std::string start = std::string("LYNTOX.DLL (simulated adapter): ") +
+                            lyntosim::kFlashImageVariable + "=\"" + path + "\" ";
+  switch (image.state) {
+    case lyntosim::ImageState::kWrongSize:
+      return start + "is " + std::to_string(image.sizeFound) + " bytes, not " +
+             std::to_string(lyntosim::kFlashArraySize) +
+             ", so it is not an image of the simulated flash; it was left as it is. The adapter "
+             "will not open.";
+    case lyntosim::ImageState::kCannotOpen:
+      return start + "cannot be read or created. The adapter will not open.";
+    case lyntosim::ImageState::kReadOnly:
+      return start + "is read-only: its contents are loaded, changes are kept in memory only.";
+    default:
+      return {};
+  }
 }
 
 struct Instance {
@@ -54,6 +75,11 @@ Instance CreateInstance() {
   // Never deleted: the control and notification threads use it until the
   // process ends, and tearing it down during process exit gains nothing.
   Instance instance{new SimLibrary(config), config.targetError};
+  if (!config.flash.error.empty()) DebugOutput(config.flash.error);
+  if (const std::string reason = ImageRefusal(instance.library->Status().adapter.image);
+      !reason.empty()) {
+    DebugOutput(reason);
+  }
   if (const auto names = lyntosim::ChannelNamesFromEnvironment()) {
     lyntosim::StartControlServer(*instance.library, *names);
   } else {
@@ -78,6 +104,15 @@ extern "C" {
 HANDLE WINAPI LYNTO_OpenDevice(ULONG iIndex) {
   const OpenResult result = Library().Open(iIndex);
   if (result == OpenResult::kNoTarget) DebugOutput(GetInstance().targetError);
+  if (result == OpenResult::kTargetRefused) {
+    const lyntosim::ImageStatus image = Library().Status().adapter.image;
+    DebugOutput(image.state == lyntosim::ImageState::kWrongSize ||
+                        image.state == lyntosim::ImageState::kCannotOpen
+                    ? ImageRefusal(image)
+                    : std::string("LYNTOX.DLL (simulated adapter): ") +
+                          lyntosim::kFlashTimeVariable +
+                          " was refused, so the flash did not start. The adapter will not open.");
+  }
   return result == OpenResult::kOpened ? kAdapterHandle : INVALID_HANDLE_VALUE;
 }
 

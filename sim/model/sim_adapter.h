@@ -16,13 +16,21 @@
 // - Fault injection: the next N calls of a function fail, whatever they
 //   would otherwise have done. For SetDeviceNotify only registrations count;
 //   a cancellation always works.
+// - The flash target (spi_flash.h) may keep its contents in an image file
+//   (flash_image.h). A flash time setting that was refused, or an image file
+//   refused at start, leaves the flash not started: the adapter refuses to
+//   open (kTargetRefused) until an image is attached that it takes.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "sim/environment/sim_config.h"
+#include "sim/model/flash_image.h"
+#include "sim/model/spi_flash.h"
 #include "sim/model/spi_target.h"
 #include "sim/model/spi_wire.h"
 
@@ -32,7 +40,14 @@ namespace lyntosim {
 enum class FaultCall : std::uint32_t { kOpen = 0, kNotify = 1, kSetStream = 2, kStream = 3 };
 inline constexpr std::size_t kFaultCallCount = 4;
 
-enum class OpenResult { kOpened, kNoSuchAdapter, kUnplugged, kNoTarget, kInjectedFault };
+enum class OpenResult {
+  kOpened,
+  kNoSuchAdapter,
+  kUnplugged,
+  kNoTarget,
+  kTargetRefused,  // the flash did not start: see AdapterStatus
+  kInjectedFault
+};
 
 inline constexpr std::uint32_t kStreamBitOrderMsbFirst = 0x80;
 inline constexpr std::uint32_t kChipSelect0 = 0x80;
@@ -45,11 +60,14 @@ struct AdapterStatus {
   std::uint32_t transfers = 0;   // successful Stream calls (wraps)
   std::uint32_t bytesMoved = 0;  // bytes they moved (wraps)
   std::array<std::uint32_t, kFaultCallCount> failuresPending{};
+  bool flashTimeRefused = false;  // the time setting was refused: the flash did not start
+  ImageStatus image;
 };
 
 class SimAdapter {
  public:
-  SimAdapter(TargetKind target, bool plugged);
+  SimAdapter(TargetKind target, bool plugged, const FlashSettings& flash = {},
+             SpiFlash::SteadyNow now = &std::chrono::steady_clock::now);
 
   OpenResult Open(std::uint32_t index);
   void Close(std::uint32_t index);
@@ -64,6 +82,14 @@ class SimAdapter {
   // The next count calls of call fail; 0 clears what was pending.
   void FailNext(FaultCall call, std::uint32_t count);
 
+  // The flash's image file: attach (see FlashImage::Attach), detach, take a
+  // copy of the contents, or replace them with a file's (written through to
+  // the image, if any). kNoFlash when the bus has no flash.
+  ImageOutcome AttachFlashImage(const std::filesystem::path& file);
+  ImageOutcome DetachFlashImage();
+  ImageOutcome DumpFlash(const std::filesystem::path& file) const;
+  ImageOutcome LoadFlash(const std::filesystem::path& file);
+
   AdapterStatus Status() const;
   bool Plugged() const { return status_.plugged; }
 
@@ -72,6 +98,10 @@ class SimAdapter {
   bool Usable(std::uint32_t index) const;
 
   std::unique_ptr<SpiTarget> target_;
+  SpiFlash* flash_ = nullptr;  // target_, when it is the flash
+  // On the heap, where the flash's commit sink finds it when the adapter moves.
+  std::unique_ptr<FlashImage> image_ = std::make_unique<FlashImage>();
+  bool imageRefused_ = false;
   AdapterStatus status_;
 };
 

@@ -22,7 +22,7 @@ std::uint32_t EventsPlugChangeWouldQueue(PlugChange change, std::uint32_t count,
 }
 
 SimLibrary::SimLibrary(const SimConfig& config, std::uint32_t eventCapacity)
-    : adapter_(config.target, config.plugged),
+    : adapter_(config.target, config.plugged, config.flash),
       dispatcher_(eventCapacity),
       trace_(config.trace.sckHz) {
   if (config.trace.file) trace_.Start(std::filesystem::path(*config.trace.file));
@@ -138,6 +138,26 @@ void SimLibrary::StartTrace(const std::filesystem::path& file) {
 void SimLibrary::StopTrace() {
   std::lock_guard lock(mutex_);
   trace_.Stop();
+}
+
+ImageOutcome SimLibrary::AttachFlashImage(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  return adapter_.AttachFlashImage(file);
+}
+
+ImageOutcome SimLibrary::DetachFlashImage() {
+  std::lock_guard lock(mutex_);
+  return adapter_.DetachFlashImage();
+}
+
+ImageOutcome SimLibrary::DumpFlash(const std::filesystem::path& file) const {
+  std::lock_guard lock(mutex_);
+  return adapter_.DumpFlash(file);
+}
+
+ImageOutcome SimLibrary::LoadFlash(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  return adapter_.LoadFlash(file);
 }
 
 SimStatus SimLibrary::Status() const {

@@ -8,8 +8,8 @@
 //
 // Besides the library's calls it offers the verbs lyntosim's requests are
 // carried out by: plug, unplug, burst, fail the next calls, start and stop
-// the trace, report. A plug change whose events would not fit beside those
-// still waiting for the routine is refused whole: nothing changes.
+// the trace, attach, detach, dump and load the flash's image, report. A plug change whose events
+// would not fit beside those still waiting for the routine is refused whole: nothing changes.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,11 @@ class SimLibrary {
   // Starts a new trace in file, replacing its contents; or ends the trace.
   void StartTrace(const std::filesystem::path& file);
   void StopTrace();
+  // See SimAdapter: the flash's image file.
+  ImageOutcome AttachFlashImage(const std::filesystem::path& file);
+  ImageOutcome DetachFlashImage();
+  ImageOutcome DumpFlash(const std::filesystem::path& file) const;
+  ImageOutcome LoadFlash(const std::filesystem::path& file);
   SimStatus Status() const;
 
  private:

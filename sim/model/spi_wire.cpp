@@ -13,10 +13,10 @@ std::uint8_t ReverseBits(std::uint8_t b) {
 void Transfer(SpiTarget& target, BitOrder order, bool selectChip, std::span<std::uint8_t> io) {
   const bool reverse = order == BitOrder::kLsbFirst;
   if (selectChip) target.Select();
-  for (std::uint8_t& byte : io) {
-    const std::uint8_t onWire = reverse ? ReverseBits(byte) : byte;
-    const std::uint8_t answer = target.Clock(onWire);
-    byte = reverse ? ReverseBits(answer) : answer;
+  if (reverse) {
+    for (std::uint8_t& byte : io) byte = ReverseBits(target.Clock(ReverseBits(byte)));
+  } else {
+    target.ClockMany(io);
   }
   if (selectChip) target.Deselect();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "sim/channel/holder_trace_path.h"
 #include "sim/environment/utf16_text.h"
 
 namespace lyntosim {
@@ -93,6 +94,87 @@ void AppendLine(std::string& out, std::string_view key, std::string_view value) 
   out.append(key).append(": ").append(value).append("\n");
 }
 
+// The flash's status lines: the image, and why the flash did not start.
+void AppendFlashLines(std::string& out, const AdapterStatus& a) {
+  if (a.target != TargetKind::kFlash) return;
+  if (a.flashTimeRefused) {
+    AppendLine(out, "flash",
+               std::string("not started: ") + kFlashTimeVariable +
+                   " in the program's environment was refused");
+  }
+  const ImageStatus& image = a.image;
+  const std::string path = Utf16ToUtf8(image.path);
+  switch (image.state) {
+    case ImageState::kOff:
+      AppendLine(out, "flash image", "none (contents kept in memory only)");
+      break;
+    case ImageState::kWritable:
+      AppendLine(out, "flash image",
+                 path + (image.inSync ? " (in sync)"
+                                      : " (out of sync: writing it failed; tried again at the "
+                                        "next program or erase)"));
+      break;
+    case ImageState::kReadOnly:
+      AppendLine(out, "flash image",
+                 path + (image.inSync ? " (read-only; in sync)"
+                                      : " (read-only; out of sync: changes kept in memory only)"));
+      break;
+    case ImageState::kWrongSize:
+      AppendLine(out, "flash image",
+                 "refused: " + path + " is " + std::to_string(image.sizeFound) + " bytes, not " +
+                     std::to_string(kFlashArraySize) + "; the flash did not start");
+      break;
+    case ImageState::kCannotOpen:
+      AppendLine(out, "flash image",
+                 "refused: " + path + " cannot be read or created; the flash did not start");
+      break;
+  }
+}
+
+std::string FileErrorText(const ImageOutcome& outcome, const std::string& path) {
+  switch (outcome.error) {
+    case ImageError::kNone:
+      break;
+    case ImageError::kWrongSize:
+      return path + " is " + std::to_string(outcome.sizeFound) +
+             " bytes; a flash image is exactly " + std::to_string(kFlashArraySize) + " bytes";
+    case ImageError::kCannotRead:
+      return path + " cannot be read";
+    case ImageError::kCannotCreate:
+      return path + " cannot be created";
+    case ImageError::kCannotWrite:
+      return path + " cannot be written";
+    case ImageError::kNoFlash:
+      return std::string("the simulated bus has no flash (see ") + kTargetVariable + ")";
+  }
+  return {};
+}
+
+CliCommand ParseFlash(std::span<const std::string> args) {
+  const std::string usage =
+      "Usage: lyntosim flash image FILE|off, flash dump FILE or flash load FILE.";
+  if (args.size() != 3 || args[2].empty()) return Error(usage);
+  ControlRequest request{Command::kStatus, FaultCall::kOpen, 0};
+  if (args[1] == "image") {
+    request.command = Command::kFlashImage;
+    if (args[2] == "off") return Request(request);
+  } else if (args[1] == "dump") {
+    request.command = Command::kFlashDump;
+  } else if (args[1] == "load") {
+    request.command = Command::kFlashLoad;
+  } else {
+    return Error(usage);
+  }
+  const auto path = Utf8ToUtf16(args[2]);
+  if (!path) return Error("The file name is not valid text.");
+  if (path->size() > kMaxTracePath / 2) {
+    return Error("The file name is longer than " + std::to_string(kMaxTracePath / 2) +
+                 " characters.");
+  }
+  request.flashPath = *path;
+  return Request(request);
+}
+
 }  // namespace
 
 CliCommand ParseCommandLine(std::span<const std::string> args) {
@@ -146,6 +228,7 @@ CliCommand ParseCommandLine(std::span<const std::string> args) {
     request.tracePath = *path;
     return Request(request);
   }
+  if (verb == "flash") return ParseFlash(args);
   return Error("Unknown command '" + verb + "'.");
 }
 
@@ -171,6 +254,17 @@ std::string HelpText() {
          "  lyntosim trace FILE    record every transfer from now on in FILE as a logic-analyzer\n"
          "                         trace (VCD: CS0, SCK, MOSI, MISO), replacing what FILE held\n"
          "  lyntosim trace off     stop recording; the file keeps the transfers so far\n"
+         "  lyntosim flash image FILE\n"
+         "                         keep the flash's contents in FILE from now on: a file of\n"
+         "                         1048576 bytes is loaded, a missing one is created with\n"
+         "                         the contents as they are; every program and erase is\n"
+         "                         written through to it at once\n"
+         "  lyntosim flash image off\n"
+         "                         keep the contents in memory only\n"
+         "  lyntosim flash dump FILE\n"
+         "                         write the flash's contents to FILE, replacing it\n"
+         "  lyntosim flash load FILE\n"
+         "                         replace the flash's contents with FILE (1048576 bytes)\n"
          "  lyntosim --help        this text\n"
          "\n"
          "The library is reached through named shared memory in this session. With\n"
@@ -181,16 +275,42 @@ std::string HelpText() {
          "plug, unplug and burst change it in each of them, fail applies to each one's\n"
          "own calls, and status shows each one. trace FILE records each one's transfers:\n"
          "with several programs, each in FILE with its process id before the extension\n"
-         "(trace.vcd: trace.1234.vcd, trace.5678.vcd).\n"
+         "(trace.vcd: trace.1234.vcd, trace.5678.vcd). flash image and flash dump do the\n"
+         "same with their FILE; flash load reads the one FILE into each.\n"
          "\n"
          "Exit status: 0 done, 1 bad command line, 2 no program holds the library or it\n"
          "did not answer, 3 the trace could not be started (in at least one program),\n"
          "4 refused: the events would not fit beside those still pending (at most " +
          std::to_string(kMaxPendingEvents) +
-         "\nmay wait for the notification routine; nothing was changed).\n";
+         "\nmay wait for the notification routine; nothing was changed), 5 a flash request's\n"
+         "file could not be used (in at least one program; nothing was changed there).\n";
 }
 
 namespace {
+
+bool FileDone(const ControlReply& reply) { return reply.file.error == ImageError::kNone; }
+
+std::string FlashActionLine(const ControlRequest& request, std::span<const ControlReply> replies) {
+  const auto done = std::ranges::count_if(replies, FileDone);
+  if (done == 0) return {};
+  const bool all = static_cast<std::size_t>(done) == replies.size();
+  const std::string where =
+      replies.size() == 1 ? ""
+      : all ? (FilePerHolder(request) ? " (each program its own file)" : " (in each program)")
+            : " (in some programs only; see below)";
+  switch (request.command) {
+    case Command::kFlashImage:
+      return request.flashPath.empty()
+                 ? "Flash contents kept in memory only" + where + ".\n"
+                 : "Flash contents kept in " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+    case Command::kFlashDump:
+      return "Flash contents written to " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+    case Command::kFlashLoad:
+      return "Flash contents replaced from " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+    default:
+      return {};
+  }
+}
 
 // The line saying what the request did, as the programs' replies tell.
 std::string ActionLine(const ControlRequest& request, std::span<const ControlReply> replies) {
@@ -231,6 +351,11 @@ std::string ActionLine(const ControlRequest& request, std::span<const ControlRep
     case Command::kBurst:
       out += "Made " + std::to_string(reply.changes) + " arrivals and removals.\n";
       break;
+    case Command::kFlashImage:
+    case Command::kFlashDump:
+    case Command::kFlashLoad:
+      out += FlashActionLine(request, replies);
+      break;
   }
   return out;
 }
@@ -262,6 +387,7 @@ std::string StatusBlock(const ControlReply& reply) {
   }
   AppendLine(out, "failures pending", failures);
   AppendLine(out, "trace", TraceLine(reply.status.trace));
+  AppendFlashLines(out, a);
   return out;
 }
 
@@ -385,6 +511,20 @@ std::vector<std::string> FailureLines(const ControlRequest& request, const Clien
     lines.push_back(done.empty() ? "Not carried out in any of " + ProcessList(notDone) + "."
                                  : "Carried out in " + ProcessList(done) + "; not in " +
                                        ProcessList(notDone) + ".");
+  }
+  return lines;
+}
+
+std::vector<std::string> FileFailureLines(const ControlRequest& request,
+                                          std::span<const ControlReply> replies) {
+  std::vector<std::string> lines;
+  for (const ControlReply& reply : replies) {
+    if (FileDone(reply)) continue;
+    const std::uint32_t processId = reply.status.processId;
+    const ControlRequest own = replies.size() > 1 ? RequestForHolder(request, processId) : request;
+    lines.push_back(InProcess(processId) + ": " +
+                    FileErrorText(reply.file, Utf16ToUtf8(own.flashPath)) +
+                    "; nothing was changed.");
   }
   return lines;
 }

@@ -40,12 +40,18 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitUnreachable = 2;
 inline constexpr int kExitTraceNotStarted = 3;
 inline constexpr int kExitRefused = 4;
+inline constexpr int kExitFileFailed = 5;
 
 // What lyntosim says on standard error when a request did not reach every
 // program, or some did not carry it out: one line per failure, and with
 // several programs a last line naming which carried it out and which did
 // not. Empty when all went well.
 std::vector<std::string> FailureLines(const ControlRequest& request, const ClientResult& result);
+
+// One line for each program in which a flash request's file failed (what
+// failed, and that nothing changed there); empty when none did.
+std::vector<std::string> FileFailureLines(const ControlRequest& request,
+                                          std::span<const ControlReply> replies);
 
 // kExitOk, kExitRefused when every program that did not carry the request
 // out refused it (its events would not fit, or it failed), kExitUnreachable

@@ -61,6 +61,15 @@ int wmain(int argc, wchar_t** argv) {
       return kExitUsage;
     }
   }
+  std::u16string& flashPath = command.request->flashPath;
+  if (!flashPath.empty()) {
+    flashPath = FullPath(flashPath);
+    if (flashPath.size() > lyntosim::kMaxTraceRequestPath) {
+      std::fprintf(stderr, "lyntosim: The file's full path is longer than %u characters.\n",
+                   static_cast<unsigned>(lyntosim::kMaxTraceRequestPath));
+      return kExitUsage;
+    }
+  }
   const auto names = lyntosim::ChannelNamesFromEnvironment();
   if (!names) {
     std::fprintf(stderr, "lyntosim: %s must be 1 to 64 letters, digits, '.', '-' or '_'.\n",
@@ -76,6 +85,13 @@ int wmain(int argc, wchar_t** argv) {
       std::fprintf(stderr, "lyntosim: %s\n", line.c_str());
     }
     return lyntosim::ExitStatusFor(result);
+  }
+  const auto fileFailures = lyntosim::FileFailureLines(*command.request, result.replies);
+  if (!fileFailures.empty()) {
+    std::fflush(stdout);
+    for (const std::string& line : fileFailures)
+      std::fprintf(stderr, "lyntosim: %s\n", line.c_str());
+    return lyntosim::kExitFileFailed;
   }
   const auto started = [](const lyntosim::ControlReply& reply) {
     return reply.status.trace.active;

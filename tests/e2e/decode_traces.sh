@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Decodes the traces the wire-trace end-to-end tests left (see trace_test.cpp)
-# with sigrok-cli's SPI decoder and compares each with its .expect file.
+# Decodes the traces the wire-trace end-to-end tests left (see trace_test.cpp,
+# flash_test.cpp) with sigrok-cli's SPI decoder and compares each with its
+# .expect file. A trace with a .spiflash file is decoded again with the
+# spiflash decoder stacked on SPI: its output must not be empty (sigrok-cli
+# exits 0 even on a wrong channel name) and must hold each line of that file.
 # Usage: decode_traces.sh FOLDER
 set -uo pipefail
 folder="${1:?usage: decode_traces.sh FOLDER}"
@@ -40,6 +43,25 @@ for expect in "${expectations[@]}"; do
   else
     echo "FAIL $name: decoded frames differ from what was sent and received"
     diff <(printf '%s\n' "$want") <(printf '%s' "$decoded" | sed '/^$/d') | cut -c1-200 | head -20
+    failed=$((failed + 1))
+  fi
+done
+for lines in "$folder"/*.spiflash; do
+  trace="${lines%.spiflash}.vcd"
+  name="$(basename "${lines%.spiflash}") (spiflash)"
+  out="$(sigrok-cli -i "$trace" -I vcd \
+      -P "spi:clk=SCK:mosi=MOSI:miso=MISO:cs=CS0:cs_polarity=active-low:cpol=0:cpha=0,spiflash" \
+      -A spiflash 2>&1)"
+  missing=""
+  while IFS= read -r line; do
+    grep -qF -- "$line" <<<"$out" || missing+="  $line"$'\n'
+  done <"$lines"
+  if [ -n "$out" ] && [ -z "$missing" ]; then
+    echo "ok   $name ($(wc -l <<<"$out") annotations)"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name: the spiflash decoder's output lacks:"
+    printf '%s' "${missing:-  (it is empty)}"$'\n'
     failed=$((failed + 1))
   fi
 done

@@ -52,6 +52,30 @@ cases=(
   "- - ' 2000000' rate"
 )
 
+# LYNTOX_SIM_FLASH_TIME and LYNTOX_SIM_FLASH_IMAGE (a name in the scratch
+# folder, "-" unset), each with the other settings unset, and the verdict.
+good_image="$scratch/good.bin"
+short_image="$scratch/short.bin"
+head -c 1048576 /dev/zero >"$good_image"
+head -c 1000 /dev/zero >"$short_image"
+flash_cases=(
+  "typical - accept"
+  "INSTANT - accept"
+  "max - accept"
+  "0.1 - accept"
+  "10000 - accept"
+  ".5 - accept"
+  "0 - flashtime"
+  "10000.1 - flashtime"
+  "-1 - flashtime"
+  "1e2 - flashtime"
+  "fast - flashtime"
+  "- $good_image accept"
+  "- $scratch/absent.bin accept"
+  "- $short_image image"
+  "- $scratch image"
+)
+
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -60,12 +84,16 @@ fail() {
 
 run_case() {
   local script="$1" target="$2" plugged="$3" rate="$4" verdict="$5"
+  local flash_time="${6:--}" flash_image="${7:--}"
   local -a env_args=(env -u LYNTOX_SIM_TARGET -u LYNTOX_SIM_PLUGGED -u LYNTOX_SIM_TRACE_SCK_HZ
+                     -u LYNTOX_SIM_FLASH_TIME -u LYNTOX_SIM_FLASH_IMAGE
                      -u DISPLAY "PATH=$scratch/bin:$PATH")
   [ "$target" = "-" ] || env_args+=("LYNTOX_SIM_TARGET=$target")
   [ "$plugged" = "-" ] || env_args+=("LYNTOX_SIM_PLUGGED=$plugged")
   [ "$rate" = "-" ] || env_args+=("LYNTOX_SIM_TRACE_SCK_HZ=$rate")
-  local name="$script TARGET=$target PLUGGED=$plugged TRACE_SCK_HZ=$rate"
+  [ "$flash_time" = "-" ] || env_args+=("LYNTOX_SIM_FLASH_TIME=$flash_time")
+  [ "$flash_image" = "-" ] || env_args+=("LYNTOX_SIM_FLASH_IMAGE=$flash_image")
+  local name="$script TARGET=$target PLUGGED=$plugged TRACE_SCK_HZ=$rate FLASH_TIME=$flash_time FLASH_IMAGE=$flash_image"
   rm -f "$reached"
   local status=0
   "${env_args[@]}" "$tree/$script" status >"$scratch/out" 2>"$scratch/err" || status=$?
@@ -89,6 +117,10 @@ run_case() {
                fail "$name: message does not name the variable and 0/1: $err" ;;
     rate) [[ "$err" == *LYNTOX_SIM_TRACE_SCK_HZ* && "$err" == *1000* && "$err" == *50000000* ]] ||
             fail "$name: message does not name the variable and the range: $err" ;;
+    flashtime) [[ "$err" == *LYNTOX_SIM_FLASH_TIME* && "$err" == *typical* && "$err" == *instant* && "$err" == *10000* ]] ||
+                 fail "$name: message does not name the variable and the values: $err" ;;
+    image) [[ "$err" == *LYNTOX_SIM_FLASH_IMAGE* && "$err" == *1048576* ]] ||
+             fail "$name: message does not name the variable and the size: $err" ;;
   esac
 }
 
@@ -97,8 +129,12 @@ for script in run.sh scripts/lyntosim.sh; do
     eval "set -- $row"
     run_case "$script" "$1" "$2" "$3" "$4"
   done
+  for row in "${flash_cases[@]}"; do
+    eval "set -- $row"
+    run_case "$script" - - - "$3" "$1" "$2"
+  done
 done
 
-total=$((2 * ${#cases[@]}))
+total=$((2 * (${#cases[@]} + ${#flash_cases[@]})))
 echo "$total cases, $failures failed"
 [ "$failures" -eq 0 ]

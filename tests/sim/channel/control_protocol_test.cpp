@@ -42,18 +42,23 @@ TEST(Protocol, OutOfRangeRequestsAreRefused) {
   struct Case {
     std::uint32_t command, call, count;
     std::uint32_t tracePathLength = 0;
+    std::uint32_t flashPathLength = 0;
   };
   const Case bad[] = {
-      {0, 0, 0},                     // no command 0
-      {7, 0, 0},                     // past the last command
-      {0xFFFFFFFF, 0, 0},            //
-      {4, 4, 1},                     // fail: no such function
-      {4, 0xFFFFFFFF, 1},            //
-      {4, 0, kMaxCount + 1},         // fail: too many
-      {5, 0, 0},                     // burst of nothing
-      {5, 0, kMaxCount + 1},         // burst too long
-      {6, 0, 0, kMaxTracePath + 1},  // trace: longer than the field
-      {6, 0, 0, 0xFFFFFFFF},         //
+      {0, 0, 0},                        // no command 0
+      {10, 0, 0},                       // past the last command
+      {0xFFFFFFFF, 0, 0},               //
+      {4, 4, 1},                        // fail: no such function
+      {4, 0xFFFFFFFF, 1},               //
+      {4, 0, kMaxCount + 1},            // fail: too many
+      {5, 0, 0},                        // burst of nothing
+      {5, 0, kMaxCount + 1},            // burst too long
+      {6, 0, 0, kMaxTracePath + 1},     // trace: longer than the field
+      {6, 0, 0, 0xFFFFFFFF},            //
+      {7, 0, 0, 0, kMaxTracePath + 1},  // flash image: longer than the field
+      {8, 0, 0},                        // flash dump without a file
+      {9, 0, 0},                        // flash load without a file
+      {9, 0, 0, 0, 0xFFFFFFFF},         //
   };
   for (const Case& c : bad) {
     RawRequest raw{};
@@ -62,8 +67,26 @@ TEST(Protocol, OutOfRangeRequestsAreRefused) {
     raw.call = c.call;
     raw.count = c.count;
     raw.tracePathLength = c.tracePathLength;
+    raw.flashPathLength = c.flashPathLength;
     EXPECT_FALSE(DecodeRequest(raw)) << c.command << " " << c.call << " " << c.count;
   }
+}
+
+TEST(Protocol, FlashRequestsCarryTheirPath) {
+  for (const Command command : {Command::kFlashImage, Command::kFlashDump, Command::kFlashLoad}) {
+    ControlRequest request{command, FaultCall::kOpen, 0};
+    request.flashPath = std::u16string(kMaxTracePath - 1, u'x') + u"\u00E9";
+    const auto back = DecodeRequest(EncodeRequest(request, 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->command, command);
+    EXPECT_EQ(back->flashPath, request.flashPath);
+    RawRequest raw = EncodeRequest(request, 1);
+    raw.flashPath[3] = 0;
+    EXPECT_FALSE(DecodeRequest(raw)) << "a NUL names another file";
+  }
+  const auto off = DecodeRequest(EncodeRequest(ControlRequest{Command::kFlashImage}, 1));
+  ASSERT_TRUE(off);
+  EXPECT_TRUE(off->flashPath.empty());
 }
 
 // A NUL would end the name early and so name another file.
@@ -92,6 +115,9 @@ ControlReply SampleReply() {
   reply.status.adapter.failuresPending = {1, 2, 3, 4};
   reply.status.notify = {true, 6, 8, 2};
   reply.status.trace = {true, u"C:\\t\\\u00E9.vcd", 3, 2'000'000, TraceError::kNone};
+  reply.status.adapter.flashTimeRefused = true;
+  reply.status.adapter.image = {ImageState::kWrongSize, false, u"C:\\i.bin", 0x1'0000'0001u};
+  reply.file = {ImageError::kWrongSize, 0x2'0000'0003u};
   return reply;
 }
 
@@ -113,6 +139,13 @@ TEST(Protocol, ReplySurvivesTheRoundTrip) {
   EXPECT_EQ(back->status.trace.path, u"C:\\t\\\u00E9.vcd");
   EXPECT_EQ(back->status.trace.transfers, 3u);
   EXPECT_EQ(back->status.trace.sckHz, 2'000'000u);
+
+  EXPECT_EQ(back->status.adapter.image.state, ImageState::kWrongSize);
+  EXPECT_EQ(back->status.adapter.image.sizeFound, 0x1'0000'0001u);
+  EXPECT_EQ(back->status.adapter.image.path, u"C:\\i.bin");
+  EXPECT_TRUE(back->status.adapter.flashTimeRefused);
+  EXPECT_EQ(back->file.error, ImageError::kWrongSize);
+  EXPECT_EQ(back->file.sizeFound, 0x2'0000'0003u);
 
   ControlReply failed = reply;
   failed.status.trace = {false, u"x", 0, 0, TraceError::kBadRate};
@@ -137,6 +170,11 @@ TEST(Protocol, MalformedRepliesAreRefused) {
       [](RawReply& r) { r.status.traceError = 4; },
       [](RawReply& r) { r.status.tracePathLength = kMaxTracePath + 1; },
       [](RawReply& r) { r.status.traceSckHz = 999; },
+      [](RawReply& r) { r.status.imageState = kImageStateLast + 1; },
+      [](RawReply& r) { r.status.imageInSync = 2; },
+      [](RawReply& r) { r.status.flashTimeRefused = 2; },
+      [](RawReply& r) { r.status.imagePathLength = kMaxTracePath + 1; },
+      [](RawReply& r) { r.fileError = kImageErrorLast + 1; },
   };
   for (Damage damage : damages) {
     RawReply raw = EncodeReply(SampleReply(), 1);

@@ -36,5 +36,29 @@ TEST(HolderTracePath, LongestRequestPathStillFits) {
   EXPECT_EQ(TracePathForHolder(path, 4294967295u).size(), kMaxTracePath);
 }
 
+// Which requests give each holder a file of its own, and which leave the path alone.
+TEST(HolderTracePath, RequestForHolder) {
+  struct Case {
+    Command command;
+    std::u16string path;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {Command::kTrace, u"C:\\t.vcd", u"C:\\t.9.vcd"},
+      {Command::kTrace, u"", u""},  // trace off
+      {Command::kFlashImage, u"C:\\i.bin", u"C:\\i.9.bin"},
+      {Command::kFlashImage, u"", u""},  // image off
+      {Command::kFlashDump, u"C:\\d.bin", u"C:\\d.9.bin"},
+      {Command::kFlashLoad, u"C:\\l.bin", u"C:\\l.bin"},  // one file read into each
+  };
+  for (const Case& c : cases) {
+    ControlRequest request{c.command};
+    (c.command == Command::kTrace ? request.tracePath : request.flashPath) = c.path;
+    const ControlRequest own = RequestForHolder(request, 9);
+    EXPECT_EQ(c.command == Command::kTrace ? own.tracePath : own.flashPath, c.expected)
+        << static_cast<int>(c.command);
+  }
+}
+
 }  // namespace
 }  // namespace lyntosim

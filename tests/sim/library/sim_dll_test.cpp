@@ -42,6 +42,17 @@ Bytes Stream(Bytes io, lyntox::ULONG chipSelect = lyntox::kChipSelect, bool* ok 
   return io;
 }
 
+// Polls the flash's status register until WIP reads 0, as a caller of a
+// real part does; false when it stays busy for 10 s.
+bool WaitUntilReady() {
+  const ULONGLONG deadline = GetTickCount64() + 10'000;
+  while (Stream({0x05, 0})[1] & 0x01) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
 bool Register() {
   return lyntox::Succeeded(Api().LYNTO_SetDeviceNotify(0, kNoDeviceId, &NotifyLog::Routine));
 }
@@ -84,12 +95,16 @@ TEST_F(Dll, StreamRules) {
   EXPECT_TRUE(lyntox::Succeeded(api.LYNTO_StreamSPI4(0, lyntox::kChipSelect, 0, nullptr)));
   EXPECT_FALSE(lyntox::Succeeded(api.LYNTO_StreamSPI4(0, lyntox::kChipSelect, 4, nullptr)));
 
-  // Page program, then read back: contents live as long as the library.
+  // Page program, then read back once the part is ready, as a caller polling
+  // WIP does: contents live as long as the library.
   Stream({0x06});
   Stream({0x02, 0x00, 0x12, 0x34, 0xC3, 0x3C});
+  ASSERT_TRUE(WaitUntilReady());
   EXPECT_EQ(Stream({0x03, 0x00, 0x12, 0x34, 0, 0}), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xC3, 0x3C}));
   Stream({0x06});
   Stream({0x20, 0x00, 0x12, 0x34});
+  EXPECT_EQ(Stream({0x05, 0})[1] & 0x01, 0x01) << "the erase keeps the part busy";
+  ASSERT_TRUE(WaitUntilReady());  // the tests after this one find it ready
 }
 
 TEST_F(Dll, UnplugClosesAndPlugAllowsReopen) {
@@ -556,6 +571,33 @@ TEST(UnknownTarget, OpenFailsButControlWorks) {
   const simtest::ToolRun run = simtest::RunLyntosim(L"status");
   EXPECT_NE(run.output.find("target: none (unknown LYNTOX_SIM_TARGET value)"), std::string::npos)
       << run.output;
+}
+
+// LYNTOX_SIM_FLASH_IMAGE naming a 17-byte file: the flash does not start, the
+// file is left as it is, lyntosim status says why, and an image attached at
+// run time starts the flash.
+TEST(FlashImageRefused, OpenFailsStatusSaysWhyFileUntouched) {
+  if (!EnvironmentIs(L"LYNTOX_SIM_FLASH_IMAGE", L"short-image.bin")) {
+    GTEST_SKIP() << "needs LYNTOX_SIM_FLASH_IMAGE=short-image.bin";
+  }
+  EXPECT_FALSE(Opened());
+  const simtest::ToolRun run = simtest::RunLyntosim(L"status");
+  EXPECT_NE(run.output.find("short-image.bin is 17 bytes, not 1048576; the flash did not start"),
+            std::string::npos)
+      << run.output;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(L"short-image.bin", GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 17u);
+
+  const std::wstring good = simtest::ProgramDirectory() + L"flash-image-refused-good.bin";
+  DeleteFileW(good.c_str());
+  const simtest::ToolRun attach = simtest::RunLyntosim(L"flash image \"" + good + L"\"");
+  EXPECT_EQ(attach.exitCode, 0u) << attach.output;
+  EXPECT_NE(attach.output.find("(in sync)"), std::string::npos) << attach.output;
+  EXPECT_TRUE(Opened());
+  EXPECT_EQ(Stream({0x9F, 0, 0, 0}), kJedecIdAnswer);
+  Api().LYNTO_CloseDevice(0);
+  DeleteFileW(good.c_str());
 }
 
 }  // namespace

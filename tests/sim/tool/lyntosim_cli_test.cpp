@@ -46,6 +46,95 @@ TEST(Cli, TraceFileOrOff) {
   EXPECT_TRUE(off.request->tracePath.empty());
 }
 
+TEST(Cli, FlashRequests) {
+  struct Case {
+    std::vector<std::string> args;
+    Command command;
+    std::u16string path;
+  };
+  const Case cases[] = {
+      {{"flash", "image", "\xC3\xA9.bin"}, Command::kFlashImage, u"\u00E9.bin"},
+      {{"flash", "image", "off"}, Command::kFlashImage, u""},
+      {{"flash", "dump", "d.bin"}, Command::kFlashDump, u"d.bin"},
+      {{"flash", "load", "off"}, Command::kFlashLoad, u"off"},
+  };
+  for (const Case& c : cases) {
+    const CliCommand command = Parse(c.args);
+    ASSERT_TRUE(command.request) << c.args[2] << ": " << command.error;
+    EXPECT_EQ(command.request->command, c.command);
+    EXPECT_EQ(command.request->flashPath, c.path);
+  }
+}
+
+TEST(Cli, ReportShowsTheFlashImage) {
+  struct Case {
+    ImageStatus image;
+    bool timeRefused;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, false, "flash image: none (contents kept in memory only)\n"},
+      {{ImageState::kWritable, true, u"C:\\f.bin", 0}, false, "flash image: C:\\f.bin (in sync)\n"},
+      {{ImageState::kWritable, false, u"C:\\f.bin", 0},
+       false,
+       "flash image: C:\\f.bin (out of sync: writing it failed"},
+      {{ImageState::kReadOnly, false, u"C:\\f.bin", 0},
+       false,
+       "flash image: C:\\f.bin (read-only; out of sync: changes kept in memory only)\n"},
+      {{ImageState::kWrongSize, false, u"C:\\f.bin", 1000},
+       false,
+       "flash image: refused: C:\\f.bin is 1000 bytes, not 1048576; the flash did not start\n"},
+      {{ImageState::kCannotOpen, false, u"C:\\d", 0},
+       false,
+       "flash image: refused: C:\\d cannot be read or created; the flash did not start\n"},
+      {{},
+       true,
+       "flash: not started: LYNTOX_SIM_FLASH_TIME in the program's environment was refused\n"},
+  };
+  for (const Case& c : cases) {
+    ControlReply reply;
+    reply.status.adapter.image = c.image;
+    reply.status.adapter.flashTimeRefused = c.timeRefused;
+    const std::string text = FormatReply({Command::kStatus, FaultCall::kOpen, 0}, reply);
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line << "\nin:\n" << text;
+  }
+  ControlReply loopback;
+  loopback.status.adapter.target = TargetKind::kLoopback;
+  EXPECT_EQ(FormatReply({Command::kStatus}, loopback).find("flash"), std::string::npos);
+}
+
+TEST(Cli, FlashFileFailuresNameTheFileAndEachProgram) {
+  ControlRequest dump{Command::kFlashDump};
+  dump.flashPath = u"C:\\d.bin";
+  ControlReply ok, full, small;
+  ok.status.processId = 10;
+  full.status.processId = 20;
+  full.file = {ImageError::kCannotWrite, 0};
+  EXPECT_TRUE(FileFailureLines(dump, std::vector<ControlReply>{ok}).empty());
+  EXPECT_NE(FormatReplies(dump, std::vector<ControlReply>{ok})
+                .find("Flash contents written to C:\\d.bin."),
+            std::string::npos);
+  // Several programs: each its own dump file.
+  const auto lines = FileFailureLines(dump, std::vector<ControlReply>{ok, full});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "LYNTOX.DLL in process 20: C:\\d.20.bin cannot be written; nothing was changed.");
+
+  ControlRequest load{Command::kFlashLoad};
+  load.flashPath = u"C:\\l.bin";
+  small.status.processId = 30;
+  small.file = {ImageError::kWrongSize, 4096};
+  const auto loadLines = FileFailureLines(load, std::vector<ControlReply>{small, ok});
+  ASSERT_EQ(loadLines.size(), 1u);
+  EXPECT_EQ(loadLines[0],
+            "LYNTOX.DLL in process 30: C:\\l.bin is 4096 bytes; a flash image is exactly 1048576 "
+            "bytes; nothing was changed.");
+  ControlReply none;
+  none.file = {ImageError::kNoFlash, 0};
+  EXPECT_NE(FileFailureLines(load, std::vector<ControlReply>{none})[0].find("LYNTOX_SIM_TARGET"),
+            std::string::npos);
+}
+
 TEST(Cli, ReportShowsTheTrace) {
   struct Case {
     TraceStatus trace;
@@ -109,6 +198,13 @@ TEST(Cli, MistakesAreExplained) {
       {"trace", "a.vcd", "b.vcd"},
       {"trace", "\xFF.vcd"},
       {"trace", std::string(kMaxTracePath / 2 + 1, 'x')},
+      {"flash"},
+      {"flash", "image"},
+      {"flash", "dump", ""},
+      {"flash", "load", "a.bin", "b.bin"},
+      {"flash", "erase", "a.bin"},
+      {"flash", "dump", "\xFF.bin"},
+      {"flash", "load", std::string(kMaxTracePath / 2 + 1, 'x')},
   };
   for (const auto& args : bad) {
     const CliCommand command = Parse(args);
@@ -120,8 +216,8 @@ TEST(Cli, MistakesAreExplained) {
 
 TEST(Cli, HelpNamesEveryExitStatus) {
   const std::string help = HelpText();
-  for (const char* status :
-       {"0 done", "1 bad command line", "2 no program", "3 the trace", "4 refused"}) {
+  for (const char* status : {"0 done", "1 bad command line", "2 no program", "3 the trace",
+                             "4 refused", "5 a flash request"}) {
     EXPECT_NE(help.find(status), std::string::npos) << status;
   }
 }

@@ -35,12 +35,12 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-// The annotations' texts, "spi-1: " stripped, one per line.
-std::vector<std::string> Annotations(const std::string& output) {
+// The annotations' texts, the decoder's "spi-1: " stripped, one per line.
+std::vector<std::string> Annotations(const std::string& output,
+                                     const std::string& prefix = "spi-1: ") {
   std::vector<std::string> texts;
   std::istringstream lines(output);
   std::string line;
-  const std::string prefix = "spi-1: ";
   while (std::getline(lines, line)) {
     if (line.rfind(prefix, 0) == 0) texts.push_back(line.substr(prefix.size()));
   }
@@ -87,6 +87,24 @@ SpiDecode DecodeSpi(const std::filesystem::path& vcd, const SpiDecodeOptions& op
     (direction == 0 ? result.mosi : result.miso) = Annotations(output);
   }
   return result;
+}
+
+std::vector<std::string> DecodeSpiFlash(const std::filesystem::path& vcd, std::string& error) {
+  const std::filesystem::path sigrok = FindSigrokCli();
+  if (sigrok.empty()) {
+    error = "sigrok-cli is not on PATH";
+    return {};
+  }
+  const std::string command =
+      Quote(sigrok.string()) + " -i " + Quote(vcd.string()) +
+      " -I vcd -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=CS0:cs_polarity=active-low:cpol=0:cpha=0,"
+      "spiflash -A spiflash 2>&1";
+  const std::string output = Run(command, error);
+  if (!error.empty()) {
+    error += "\n" + output;
+    return {};
+  }
+  return Annotations(output, "spiflash-1: ");
 }
 
 }  // namespace simtest

@@ -26,4 +26,9 @@ struct SpiDecode {
 
 SpiDecode DecodeSpi(const std::filesystem::path& vcd, const SpiDecodeOptions& options = {});
 
+// The trace decoded as serial-flash commands: sigrok's SPI decoder (most
+// significant bit first, chip select 0) with its spiflash decoder stacked,
+// one annotation text per line. error is set when sigrok-cli failed.
+std::vector<std::string> DecodeSpiFlash(const std::filesystem::path& vcd, std::string& error);
+
 }  // namespace simtest

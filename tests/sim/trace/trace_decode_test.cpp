@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/model/sim_library.h"
@@ -23,6 +24,7 @@ using simtest::DecodeSpi;
 using simtest::SpiDecode;
 using simtest::SpiDecodeOptions;
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
 
 constexpr std::uint32_t kMsbFirstMode = 0x80;
 constexpr std::uint32_t kLsbFirstMode = 0x00;
@@ -259,6 +261,31 @@ TEST_F(TraceDecode, WriteFailingMidTransferKeepsTheCompleteOnes) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "transfer changed or trace status wrong";
   EXPECT_LT(fs::file_size(file), 20'000u);
   EXPECT_EQ(Decode(file).mosi, std::vector<std::string>{Hex(first)});
+}
+
+// A program, polled until the part is ready, then read back: sigrok's
+// spiflash decoder reads the trace as those flash commands.
+TEST_F(TraceDecode, FlashProgramPollReadDecodesAsFlashCommands) {
+  const fs::path file = File("flash.vcd");
+  auto library = Open(TargetKind::kFlash, file);
+  Stream(*library, {0x9F, 0, 0, 0});
+  Stream(*library, {0x06});
+  Stream(*library, {0x02, 0x00, 0x01, 0x00, 0xA5, 0x5A});
+  while (Stream(*library, {0x05, 0x00})[1] & 0x01) std::this_thread::sleep_for(100us);
+  EXPECT_EQ(Stream(*library, {0x03, 0x00, 0x01, 0x00, 0, 0}),
+            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xA5, 0x5A}));
+  std::string error;
+  const std::vector<std::string> lines = simtest::DecodeSpiFlash(file, error);
+  ASSERT_EQ(error, "");
+  ASSERT_FALSE(lines.empty()) << "nothing decoded: a wrong channel name?";
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  for (const char* expected :
+       {"Read identification (RDID)", "Write enable (WREN)",
+        "Page program (addr 0x000100, 2 bytes): a5 5a", "Write operation in progress.",
+        "No write operation in progress.", "Read data (addr 0x000100, 2 bytes): a5 5a"}) {
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << " in:\n" << all;
+  }
 }
 
 }  // namespace
