@@ -589,7 +589,7 @@ TEST(FlashImageRefused, OpenFailsStatusSaysWhyFileUntouched) {
   ASSERT_TRUE(GetFileAttributesExW(L"short-image.bin", GetFileExInfoStandard, &data));
   EXPECT_EQ(data.nFileSizeLow, 17u);
 
-  const std::wstring good = simtest::ProgramDirectory() + L"flash-image-refused-good.bin";
+  const std::wstring good = spidemo::ModuleFolder() + L"\\flash-image-refused-good.bin";
   DeleteFileW(good.c_str());
   const simtest::ToolRun attach = simtest::RunLyntosim(L"flash image \"" + good + L"\"");
   EXPECT_EQ(attach.exitCode, 0u) << attach.output;
