@@ -1,4 +1,4 @@
-#include "sim/environment/environment_win32.h"
+#include "sim/environment/environment.h"
 
 #include <windows.h>
 
@@ -36,20 +36,6 @@ std::optional<std::u16string> ReadWideEnvironment(const char* name) {
   const auto wide = ReadValue(name);
   if (!wide) return std::nullopt;
   return std::u16string(wide->begin(), wide->end());
-}
-
-TraceSettings TraceSettingsFromEnvironment() {
-  const auto file = ReadWideEnvironment(kTraceVariable);
-  const auto sckHz = ReadEnvironment(kTraceSckVariable);
-  return ParseTraceSettings(file ? std::optional<std::u16string_view>(*file) : std::nullopt,
-                            sckHz ? std::optional<std::string_view>(*sckHz) : std::nullopt);
-}
-
-SimConfig ConfigFromEnvironment() {
-  SimConfig config =
-      ParseConfig(ReadEnvironment(kTargetVariable), ReadEnvironment(kPluggedVariable));
-  config.trace = TraceSettingsFromEnvironment();
-  return config;
 }
 
 }  // namespace lyntosim

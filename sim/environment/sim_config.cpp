@@ -44,6 +44,14 @@ SimConfig ParseConfig(std::optional<std::string_view> target,
   return config;
 }
 
+std::vector<std::string> Refusals(const SimConfig& config) {
+  std::vector<std::string> lines;
+  if (!config.trace.error.empty()) lines.push_back(config.trace.error);
+  lines.insert(lines.end(), config.warnings.begin(), config.warnings.end());
+  if (!config.targetError.empty()) lines.push_back(config.targetError);
+  return lines;
+}
+
 std::string_view TargetName(TargetKind kind) {
   switch (kind) {
     case TargetKind::kFlash:

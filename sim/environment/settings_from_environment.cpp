@@ -1,0 +1,19 @@
+#include "sim/environment/environment.h"
+
+namespace lyntosim {
+
+TraceSettings TraceSettingsFromEnvironment() {
+  const auto file = ReadWideEnvironment(kTraceVariable);
+  const auto sckHz = ReadEnvironment(kTraceSckVariable);
+  return ParseTraceSettings(file ? std::optional<std::u16string_view>(*file) : std::nullopt,
+                            sckHz ? std::optional<std::string_view>(*sckHz) : std::nullopt);
+}
+
+SimConfig ConfigFromEnvironment() {
+  SimConfig config =
+      ParseConfig(ReadEnvironment(kTargetVariable), ReadEnvironment(kPluggedVariable));
+  config.trace = TraceSettingsFromEnvironment();
+  return config;
+}
+
+}  // namespace lyntosim
