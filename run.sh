@@ -9,7 +9,9 @@
 # LYNTOX_SIM_TRACE=FILE, LYNTOX_SIM_TRACE_SCK_HZ=1000..50000000.
 set -euo pipefail
 cd "$(dirname "$0")"
+# shellcheck source=scripts/lib/wine.sh
 source scripts/lib/wine.sh
+# shellcheck source=scripts/lib/settings.sh
 source scripts/lib/settings.sh
 
 # Refused at once, before anything is built or started: a dead display would

@@ -9,6 +9,7 @@
 # wineserver and, if it started one, its Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
+# shellcheck source=scripts/lib/process-guard.sh
 source scripts/lib/process-guard.sh
 
 # In the foreground: it may ask for a sudo password, and apt is best not cut short.

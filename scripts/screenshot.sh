@@ -5,6 +5,7 @@
 # <png> and stops the program. Run it inside wine-session.sh, which provides
 # the display and stops whatever is left if this is interrupted.
 set -euo pipefail
+# shellcheck source=lib/wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
 if [ $# -ne 1 ]; then
   echo "usage: $0 <png>" >&2

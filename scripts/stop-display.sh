@@ -7,6 +7,7 @@
 # An Xvfb is stopped only if its record proves it is the one started for this
 # prefix (scripts/lib/wine.sh); a stale record is dropped.
 set -euo pipefail
+# shellcheck source=lib/wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
 if [ $# -eq 0 ] && xvfb_recorded_pid >/dev/null; then
   wineserver -k 2>/dev/null || true

@@ -7,7 +7,9 @@
 # program of the prefix with it) and Xvfb, each only if this session started
 # it, each by its process id. Exits with the command's status.
 set -euo pipefail
+# shellcheck source=lib/wine.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
+# shellcheck source=lib/process-guard.sh
 source "$root/scripts/lib/process-guard.sh"
 
 wineserver_pid=""

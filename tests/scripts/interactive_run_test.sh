@@ -9,6 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
+# shellcheck source=script_test_lib.sh
 source "$here/script_test_lib.sh"
 if [ $# -ne 2 ]; then
   echo "usage: $0 <spidemo.exe> <lyntosim.exe>" >&2

@@ -56,16 +56,20 @@ free_display_number() {
 
 # Starts an Xvfb of the test's own on a free display (the server picks it) and
 # sets own_xvfb_pid and own_display; the caller stops it by that id.
+# shellcheck disable=SC2034  # set for the caller
 own_xvfb_pid=""
+# shellcheck disable=SC2034
 own_display=""
 start_own_xvfb() {
   local fifo
   fifo="$(mktemp -u)"
   mkfifo "$fifo"
   Xvfb -displayfd 6 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 6>"$fifo" >/dev/null 2>&1 </dev/null &
+  # shellcheck disable=SC2034
   own_xvfb_pid=$!
   local number
   read -r number <"$fifo"
   rm -f "$fifo"
+  # shellcheck disable=SC2034
   own_display=":$number"
 }
