@@ -52,7 +52,7 @@ xvfb_serves() {
   local -a args=()
   { mapfile -d '' args <"/proc/$pid/cmdline"; } 2>/dev/null || return 1
   [ "${args[1]:-}" = "$display" ] || return 1
-  [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$pid" ] || return 1
+  [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$pid" ] || return 1
   display_answers "$display"
 }
 

@@ -1,9 +1,9 @@
-#include "sim/environment/environment.h"
-
 #include <windows.h>
 
 #include <cstring>
 #include <vector>
+
+#include "sim/environment/environment.h"
 
 namespace lyntosim {
 

@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
 # Decodes the traces the wire-trace end-to-end tests left (see trace_test.cpp)
-# with sigrok-cli's SPI decoder and compares each with its .expect file.
+# with sigrok-cli's SPI decoder (tests/support/spi_decode.sh) and compares
+# each with its .expect file.
 # Usage: decode_traces.sh FOLDER
 set -uo pipefail
 folder="${1:?usage: decode_traces.sh FOLDER}"
-if ! command -v sigrok-cli >/dev/null; then
-  echo "sigrok-cli is not on PATH: it reads the traces (Debian package sigrok-cli;" \
-       "scripts/install-deps.sh installs it)" >&2
-  exit 1
-fi
+decode="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/spi_decode.sh"
 shopt -s nullglob
 expectations=("$folder"/*.expect)
 if [ ${#expectations[@]} -eq 0 ]; then
@@ -21,25 +18,19 @@ for expect in "${expectations[@]}"; do
   trace="${expect%.expect}.vcd"
   name="$(basename "${expect%.expect}")"
   order="$(sed -n 's/^bitorder //p' "$expect")"
-  decoded=""
-  for direction in mosi miso; do
-    if ! out="$(sigrok-cli -i "$trace" -I vcd \
-        -P "spi:clk=SCK:mosi=MOSI:miso=MISO:cs=CS0:cs_polarity=active-low:cpol=0:cpha=0:bitorder=$order" \
-        -A "spi=$direction-transfer" 2>&1)"; then
-      echo "FAIL $name: sigrok-cli failed: $out"
-      decoded=""
-      break
-    fi
-    decoded+="$(sed -n "s/^spi-1: /$direction /p" <<<"$out")"$'\n'
-  done
+  if ! decoded="$("$decode" "$trace" "$order" 2>&1)"; then
+    echo "FAIL $name: $decoded"
+    failed=$((failed + 1))
+    continue
+  fi
   # Expected and decoded, each direction's frames in order.
   want="$(grep '^mosi ' "$expect"; grep '^miso ' "$expect")"
-  if [ -n "$decoded" ] && [ "$want" = "$(printf '%s' "$decoded" | sed '/^$/d')" ]; then
+  if [ -n "$decoded" ] && [ "$want" = "$decoded" ]; then
     echo "ok   $name ($(grep -c '^mosi ' "$expect") frames, $order)"
     passed=$((passed + 1))
   else
     echo "FAIL $name: decoded frames differ from what was sent and received"
-    diff <(printf '%s\n' "$want") <(printf '%s' "$decoded" | sed '/^$/d') | cut -c1-200 | head -20
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$decoded") | cut -c1-200 | head -20
     failed=$((failed + 1))
   fi
 done

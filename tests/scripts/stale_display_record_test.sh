@@ -24,6 +24,7 @@ start_own_xvfb
 decoy_pid="$own_xvfb_pid" decoy_display="$own_display"
 sleep 600 &
 plain_pid=$!
+# shellcheck disable=SC2034  # read through the case table
 dead_display=":$(free_display_number 800)"
 
 export WINEPREFIX="$scratch/wineprefix"
@@ -53,6 +54,7 @@ cases=(
   "plain_pid decoy_display"  # no Xvfb at all; the display is someone else's
   "decoy_pid unused_display" # someone else's Xvfb, and a display no one has
 )
+# shellcheck disable=SC2034  # read through the case table
 unused_display=":$(free_display_number 900)"
 
 for row in "${cases[@]}"; do
