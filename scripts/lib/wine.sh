@@ -42,9 +42,10 @@ wine_check_display() {
   return 1
 }
 
-# True when process $1 is an Xvfb serving display $2 (":N"): its command
-# line names the display, the display's lock holds its id, and it answers.
-xvfb_serves() {
+# True when process $1 is the Xvfb of display $2 (":N"): an Xvfb whose
+# command line names the display and whose id the display's lock file holds.
+# A reused process id passes none of this.
+xvfb_of_display() {
   local pid="$1" display="$2"
   [[ "$pid" =~ ^[0-9]+$ && "$display" =~ ^:([0-9]+)$ ]] || return 1
   local number="${BASH_REMATCH[1]}"
@@ -52,19 +53,28 @@ xvfb_serves() {
   local -a args=()
   { mapfile -d '' args <"/proc/$pid/cmdline"; } 2>/dev/null || return 1
   [ "${args[1]:-}" = "$display" ] || return 1
-  [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$pid" ] || return 1
-  display_answers "$display"
+  [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$pid" ]
 }
 
-# The shared Xvfb's process id when the record names one we started for this
-# prefix; status 1 for no record or a stale one (a reused process id, a
+# The shared Xvfb's process id when the record names the Xvfb we started for
+# this prefix; status 1 for no record or a stale one (a reused process id, a
 # display someone else's server now holds).
 xvfb_recorded_pid() {
   local pid display
   pid="$(cat "$xvfb_pid_file" 2>/dev/null)" || return 1
   display="$(cat "$xvfb_display_file" 2>/dev/null)" || return 1
-  xvfb_serves "$pid" "$display" || return 1
+  xvfb_of_display "$pid" "$display" || return 1
   echo "$pid"
+}
+
+# True when display $1 answers within a second or so: a server busy with
+# clients that are going away may miss one request.
+display_answers_soon() {
+  for _ in 1 2 3 4 5; do
+    display_answers "$1" && return 0
+    sleep 0.2
+  done
+  return 1
 }
 
 # Starts an Xvfb on the first display number from 100 on that is free, and
@@ -81,7 +91,7 @@ xvfb_start() {
       8>&- 9>&- >/dev/null 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 1 100); do
-      if xvfb_serves "$pid" ":$number"; then
+      if xvfb_of_display "$pid" ":$number" && display_answers ":$number"; then
         echo "$pid :$number"
         return 0
       fi
@@ -94,15 +104,19 @@ xvfb_start() {
   return 1
 }
 
-# Prints the tree's shared display: the recorded Xvfb if it is ours, else a
-# new one, recorded. Parallel callers wait on a lock.
+# Prints the tree's shared display: the recorded Xvfb if it is ours and
+# answers, else a new one, recorded. Parallel callers wait on a lock.
 xvfb_shared_display() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 8
-    if xvfb_recorded_pid >/dev/null; then
-      cat "$xvfb_display_file"
-      exit 0
+    if old="$(xvfb_recorded_pid)"; then
+      if display_answers_soon "$(cat "$xvfb_display_file")"; then
+        cat "$xvfb_display_file"
+        exit 0
+      fi
+      # Ours, but no longer answering: it goes.
+      xvfb_stop_shared "$old"
     fi
     rm -f "$xvfb_pid_file" "$xvfb_display_file"
     # A wineserver still running from before drew its desktop on a display
@@ -125,8 +139,10 @@ xvfb_stop_shared() {
   fi
   [ $# -eq 0 ] || [ "$1" = "$pid" ] || return 0
   kill -TERM "$pid" 2>/dev/null || true
+  # Gone, or a zombie whose parent (not us: it runs in a session of its own)
+  # has yet to reap it.
   for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
+    ps -o stat= -p "$pid" 2>/dev/null | grep -qv '^Z' || break
     sleep 0.1
   done
   rm -f "$xvfb_pid_file" "$xvfb_display_file"
