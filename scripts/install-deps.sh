@@ -3,15 +3,22 @@
 # wine's fonts, Xvfb, a CJK font, clang's sanitizer/fuzzer runtime, GoogleTest,
 # Google Benchmark, sigrok-cli (the tests decode the simulated adapter's wire
 # traces with it), ImageMagick and xwininfo for screenshots of the window.
+#   install-deps.sh [package...]
+# also installs the Debian packages named, when missing (a tool only one
+# script needs, such as gtkwave). The one place that runs apt-get.
 set -euo pipefail
 need=()
+for package in "$@"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    need+=("$package")
+done
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(mingw-w64)
 command -v wine >/dev/null || need+=(wine)
 [ -d /usr/lib/wine/i386-windows ] || [ -d /usr/lib/i386-linux-gnu/wine ] || need+=(wine32:i386)
 command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xvfb-run >/dev/null || need+=(xvfb)
 [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
-# Wine's own fonts: wine-prefix.sh copies Marlett (caption buttons) into the prefix.
+# Wine's own fonts: lib/wine.sh copies Marlett (caption buttons) into the prefix.
 [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
@@ -29,6 +36,9 @@ command -v unzip >/dev/null || need+=(unzip)
 # Screenshots of the window (headless run.sh, and its test).
 command -v import >/dev/null || need+=(imagemagick)
 command -v xwininfo >/dev/null || need+=(x11-utils)
+command -v xdpyinfo >/dev/null || need+=(x11-utils)
+# The scripts' lint.
+command -v shellcheck >/dev/null || need+=(shellcheck)
 [ ${#need[@]} -eq 0 ] && exit 0
 
 echo "installing: ${need[*]}"

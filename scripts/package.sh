@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
-cmake --preset package >/dev/null
-cmake --build --preset package
-(cd build/package && cpack -G ZIP >/dev/null)
+cmake --workflow --preset package
 zip="$(ls -t "$PWD"/build/package/spidemo-*-win32.zip | head -n 1)"
 echo "Package: $zip"

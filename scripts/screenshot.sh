@@ -5,7 +5,8 @@
 # <png> and stops the program. Run it inside wine-session.sh, which provides
 # the display and stops whatever is left if this is interrupted.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=lib/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
 if [ $# -ne 1 ]; then
   echo "usage: $0 <png>" >&2
   exit 2

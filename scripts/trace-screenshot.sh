@@ -9,13 +9,7 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 out="${1:-$root/docs/trace-walkthrough.png}"
 
-./scripts/install-deps.sh
-if ! command -v gtkwave >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq gtkwave >/dev/null
-fi
+./scripts/install-deps.sh gtkwave
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target spidemo lyntox lyntosim journal_libraries e2e_trace_test

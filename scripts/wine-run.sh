@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine in the project's own prefix (build/wineprefix),
-# creating the prefix on first use and, when no display is set, on the tree's
-# shared Xvfb (see wine-display.sh).
+# wine-run.sh <program.exe> [args...]
+# Runs a Windows program under wine in the project's own prefix
+# (build/wineprefix, created on first use): on the display DISPLAY names, or,
+# with none set, on the tree's shared Xvfb (see scripts/lib/wine.sh).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-"$root/scripts/wine-prefix.sh"
-if [ -z "${DISPLAY:-}" ]; then
-  DISPLAY="$("$root/scripts/wine-display.sh")"
-  export DISPLAY
-fi
-# The first program of a wine session starts its background services, which
-# inherit that program's output: under CTest they would keep the test's pipe
-# open long after it ended. Start the session, if need be, with no pipes.
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# shellcheck source=lib/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
+wine_check_display
+wine_prefix_ready
+wine_use_display
+wine_start_services
 exec wine "$@"

@@ -7,8 +7,10 @@
 # program of the prefix with it) and Xvfb, each only if this session started
 # it, each by its process id. Exits with the command's status.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-source "$root/scripts/process-guard.sh"
+# shellcheck source=lib/wine.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/wine.sh"
+# shellcheck source=lib/process-guard.sh
+source "$root/scripts/lib/process-guard.sh"
 
 wineserver_pid=""
 xvfb_pid=""
@@ -19,7 +21,7 @@ guard_cleanup() {
     wait "$wineserver_pid" 2>/dev/null || true
   fi
   if [ -n "$xvfb_pid" ]; then
-    "$root/scripts/stop-display.sh" "$xvfb_pid"
+    xvfb_stop_shared "$xvfb_pid"
   fi
 }
 
@@ -28,13 +30,13 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-"$root/scripts/wine-prefix.sh"
+wine_check_display || exit 1
+wine_prefix_ready
 if [ -z "${DISPLAY:-}" ]; then
   # The tree's shared Xvfb; stopped at the end only if this session started it.
-  before="$("$root/scripts/wine-display.sh" --pid)" || before=""
-  DISPLAY="$("$root/scripts/wine-display.sh")"
-  export DISPLAY
-  after="$("$root/scripts/wine-display.sh" --pid)" || after=""
+  before="$(xvfb_recorded_pid)" || before=""
+  wine_use_display
+  after="$(xvfb_recorded_pid)" || after=""
   [ "$after" = "$before" ] || xvfb_pid="$after"
 fi
 
@@ -54,8 +56,6 @@ for _ in $(seq 1 10); do
   fi
   sleep 0.1
 done
-# The prefix's services start with the first program of the session and
-# inherit its output; start them here with no pipes (see wine-run.sh).
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+wine_start_services
 
 guarded "$@"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sim/channel/control_protocol.h"
-#include "sim/environment/environment_win32.h"
+#include "sim/environment/environment.h"
 
 namespace lyntosim {
 

@@ -1,9 +1,9 @@
-#include "sim/environment/environment_win32.h"
-
 #include <windows.h>
 
 #include <cstring>
 #include <vector>
+
+#include "sim/environment/environment.h"
 
 namespace lyntosim {
 
@@ -36,28 +36,6 @@ std::optional<std::u16string> ReadWideEnvironment(const char* name) {
   const auto wide = ReadValue(name);
   if (!wide) return std::nullopt;
   return std::u16string(wide->begin(), wide->end());
-}
-
-TraceSettings TraceSettingsFromEnvironment() {
-  const auto file = ReadWideEnvironment(kTraceVariable);
-  const auto sckHz = ReadEnvironment(kTraceSckVariable);
-  return ParseTraceSettings(file ? std::optional<std::u16string_view>(*file) : std::nullopt,
-                            sckHz ? std::optional<std::string_view>(*sckHz) : std::nullopt);
-}
-
-FlashSettings FlashSettingsFromEnvironment() {
-  const auto time = ReadEnvironment(kFlashTimeVariable);
-  const auto image = ReadWideEnvironment(kFlashImageVariable);
-  return ParseFlashSettings(time ? std::optional<std::string_view>(*time) : std::nullopt,
-                            image ? std::optional<std::u16string_view>(*image) : std::nullopt);
-}
-
-SimConfig ConfigFromEnvironment() {
-  SimConfig config =
-      ParseConfig(ReadEnvironment(kTargetVariable), ReadEnvironment(kPluggedVariable));
-  config.trace = TraceSettingsFromEnvironment();
-  config.flash = FlashSettingsFromEnvironment();
-  return config;
 }
 
 }  // namespace lyntosim

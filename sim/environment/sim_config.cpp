@@ -44,6 +44,15 @@ SimConfig ParseConfig(std::optional<std::string_view> target,
   return config;
 }
 
+std::vector<std::string> Refusals(const SimConfig& config) {
+  std::vector<std::string> lines;
+  if (!config.trace.error.empty()) lines.push_back(config.trace.error);
+  if (!config.flash.error.empty()) lines.push_back(config.flash.error);
+  lines.insert(lines.end(), config.warnings.begin(), config.warnings.end());
+  if (!config.targetError.empty()) lines.push_back(config.targetError);
+  return lines;
+}
+
 std::string_view TargetName(TargetKind kind) {
   switch (kind) {
     case TargetKind::kFlash:

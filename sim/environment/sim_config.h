@@ -38,6 +38,12 @@ struct SimConfig {
   FlashSettings flash;                // see flash_settings.h; set apart from ParseConfig
 };
 
+// Every setting that was refused or ignored, one line each naming the variable,
+// its value and what is valid: what the library writes to the debug output,
+// and what the scripts refuse to start with. A new setting's parse code
+// reports a bad value in warnings (or in a field of its own listed here).
+std::vector<std::string> Refusals(const SimConfig& config);
+
 // Builds the settings from the two variables' values (nullopt when unset).
 // Target names ignore ASCII case; an empty value counts as unset.
 SimConfig ParseConfig(std::optional<std::string_view> target,

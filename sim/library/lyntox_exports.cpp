@@ -16,7 +16,7 @@
 #include "device/lyntox.h"
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_server.h"
-#include "sim/environment/environment_win32.h"
+#include "sim/environment/environment.h"
 #include "sim/environment/utf16_text.h"
 #include "sim/model/sim_library.h"
 
@@ -64,9 +64,7 @@ struct Instance {
 
 Instance CreateInstance() {
   const lyntosim::SimConfig config = lyntosim::ConfigFromEnvironment();
-  if (!config.trace.error.empty()) DebugOutput(config.trace.error);
-  for (const std::string& warning : config.warnings) DebugOutput(warning);
-  if (!config.targetError.empty()) DebugOutput(config.targetError);
+  for (const std::string& refusal : lyntosim::Refusals(config)) DebugOutput(refusal);
 
   HMODULE self = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
@@ -75,7 +73,6 @@ Instance CreateInstance() {
   // Never deleted: the control and notification threads use it until the
   // process ends, and tearing it down during process exit gains nothing.
   Instance instance{new SimLibrary(config), config.targetError};
-  if (!config.flash.error.empty()) DebugOutput(config.flash.error);
   if (const std::string reason = ImageRefusal(instance.library->Status().adapter.image);
       !reason.empty()) {
     DebugOutput(reason);

@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
 # Decodes the wire trace of spixfer's flash script (spixfer_transfer_test)
-# with sigrok-cli's spi decoder stacked with spiflash, and checks the flash
+# with sigrok-cli's spi decoder stacked with spiflash (tests/support/spi_decode.sh),
+# and checks the flash
 # commands, their addresses and data as the decoder reads them.
 # Usage: decode_flash_trace.sh TRACE.vcd
 set -uo pipefail
 trace="${1:?usage: decode_flash_trace.sh TRACE.vcd}"
-if ! command -v sigrok-cli >/dev/null; then
-  echo "sigrok-cli is not on PATH: it reads the trace (Debian package sigrok-cli;" \
-       "scripts/install-deps.sh installs it)" >&2
-  exit 1
-fi
 [ -s "$trace" ] || { echo "no trace at $trace: did spixfer_transfer_test run?" >&2; exit 1; }
-if ! decoded="$(sigrok-cli -i "$trace" -I vcd \
-    -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=CS0:cs_polarity=active-low:cpol=0:cpha=0,spiflash \
-    -A spiflash 2>&1)"; then
-  echo "FAIL: sigrok-cli failed: $decoded"
+decode="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/spi_decode.sh"
+if ! decoded="$(bash "$decode" "$trace" msb-first flash 2>&1)"; then
+  echo "FAIL: $decoded"
   exit 1
 fi
 # sigrok-cli exits 0 even when a channel name is wrong: empty output is a failure.
@@ -35,7 +30,7 @@ check() {
 }
 # The decoder names a status read at its start and again at its end: one
 # entry per command once repeats are folded.
-commands="$(sed -n 's/^spiflash-1: Command: //p' <<<"$decoded" | uniq)"
+commands="$(sed -n 's/^flash Command: //p' <<<"$decoded" | uniq)"
 check "commands in order" "Write enable (WREN)
 Read status register (RDSR)
 Page program (PP)
@@ -50,6 +45,6 @@ check "read back address and data" \
 check "write enable latch seen set once, then clear" "set
 not set
 not set
-not set" "$(sed -n 's/^Internal write enable latch is \(.*\)\.$/\1/p' <<<"$decoded")"
+not set" "$(sed -n 's/^flash Internal write enable latch is \(.*\)\.$/\1/p' <<<"$decoded")"
 echo "$failed failed"
 [ "$failed" -eq 0 ]

@@ -9,7 +9,10 @@
 # picture of the window alone. It uses a prefix and a display of its own, so the shared
 # ones of the ctest run around it are not touched.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+# shellcheck source=script_test_lib.sh
+source "$here/script_test_lib.sh"
 if [ $# -ne 2 ]; then
   echo "usage: $0 <spidemo.exe> <lyntosim.exe>" >&2
   exit 2
@@ -23,49 +26,6 @@ cleanup() {
   rm -rf "$scratch" "$WINEPREFIX".*
 }
 trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# A process is gone when none of its threads is left but as a zombie: wine's
-# main thread can end while others go on.
-alive() {
-  ps -L --no-headers -o stat= -p "$1" 2>/dev/null | grep -qv '^Z'
-}
-
-wait_gone() {
-  local pid="$1"
-  for _ in $(seq 1 100); do
-    alive "$pid" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Process ids and names of the live processes run with this test's prefix.
-prefix_processes() {
-  local dir pid
-  for dir in /proc/[0-9]*; do
-    pid="${dir#/proc/}"
-    { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    alive "$pid" && echo -n "$pid ($(cat "$dir/comm" 2>/dev/null)) "
-  done
-  return 0
-}
-
-# The same, once they had 5 s to end.
-prefix_processes_after_a_while() {
-  local left
-  for _ in $(seq 1 50); do
-    left="$(prefix_processes)"
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
-  echo "$left"
-}
 
 # The command run in the session: spidemo.exe in the background (its id noted),
 # then either waiting for it or, with "ends", exiting with status 3 a little
@@ -90,7 +50,7 @@ chmod +x "$scratch/command.sh"
 cat >"$scratch/parent.sh" <<PARENT
 #!/usr/bin/env bash
 set -euo pipefail
-source "$root/scripts/process-guard.sh"
+source "$root/scripts/lib/process-guard.sh"
 guarded "$root/scripts/wine-session.sh" "\$@"
 PARENT
 chmod +x "$scratch/parent.sh"

@@ -35,12 +35,12 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-// The annotations' texts, the decoder's "spi-1: " stripped, one per line.
-std::vector<std::string> Annotations(const std::string& output,
-                                     const std::string& prefix = "spi-1: ") {
+// The decoder's lines for one direction ("mosi ..."), that word stripped.
+std::vector<std::string> Lines(const std::string& output, const std::string& direction) {
   std::vector<std::string> texts;
   std::istringstream lines(output);
   std::string line;
+  const std::string prefix = direction + " ";
   while (std::getline(lines, line)) {
     if (line.rfind(prefix, 0) == 0) texts.push_back(line.substr(prefix.size()));
   }
@@ -64,47 +64,30 @@ std::filesystem::path FindSigrokCli() {
 
 SpiDecode DecodeSpi(const std::filesystem::path& vcd, const SpiDecodeOptions& options) {
   SpiDecode result;
-  const std::filesystem::path sigrok = FindSigrokCli();
-  if (sigrok.empty()) {
-    result.error =
-        "sigrok-cli is not on PATH (Debian package sigrok-cli; "
-        "scripts/install-deps.sh installs it)";
+  // The tests' one decoder call, shared with the end-to-end trace checks.
+  const std::string command = std::string("bash ") + Quote(SPIDEMO_SPI_DECODE) + " " +
+                              Quote(vcd.string()) +
+                              (options.lsbFirst ? " lsb-first" : " msb-first") +
+                              (options.useChipSelect ? " frames" : " bytes") + " 2>&1";
+  const std::string output = Run(command, result.error);
+  if (!result.error.empty()) {
+    result.error += "\n" + output;
     return result;
   }
-  std::string decoder = "spi:clk=SCK:mosi=MOSI:miso=MISO:cpol=0:cpha=0:bitorder=";
-  decoder += options.lsbFirst ? "lsb-first" : "msb-first";
-  if (options.useChipSelect) decoder += ":cs=CS0:cs_polarity=active-low";
-  const char* classes[2][2] = {{"mosi-transfer", "miso-transfer"}, {"mosi-data", "miso-data"}};
-  const auto& chosen = classes[options.useChipSelect ? 0 : 1];
-  for (int direction = 0; direction < 2; ++direction) {
-    const std::string command = Quote(sigrok.string()) + " -i " + Quote(vcd.string()) +
-                                " -I vcd -P " + decoder + " -A spi=" + chosen[direction] + " 2>&1";
-    const std::string output = Run(command, result.error);
-    if (!result.error.empty()) {
-      result.error += "\n" + output;
-      return result;
-    }
-    (direction == 0 ? result.mosi : result.miso) = Annotations(output);
-  }
+  result.mosi = Lines(output, "mosi");
+  result.miso = Lines(output, "miso");
   return result;
 }
 
 std::vector<std::string> DecodeSpiFlash(const std::filesystem::path& vcd, std::string& error) {
-  const std::filesystem::path sigrok = FindSigrokCli();
-  if (sigrok.empty()) {
-    error = "sigrok-cli is not on PATH";
-    return {};
-  }
-  const std::string command =
-      Quote(sigrok.string()) + " -i " + Quote(vcd.string()) +
-      " -I vcd -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=CS0:cs_polarity=active-low:cpol=0:cpha=0,"
-      "spiflash -A spiflash 2>&1";
+  const std::string command = std::string("bash ") + Quote(SPIDEMO_SPI_DECODE) + " " +
+                              Quote(vcd.string()) + " msb-first flash 2>&1";
   const std::string output = Run(command, error);
   if (!error.empty()) {
     error += "\n" + output;
     return {};
   }
-  return Annotations(output, "spiflash-1: ");
+  return Lines(output, "flash");
 }
 
 }  // namespace simtest

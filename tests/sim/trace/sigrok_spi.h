@@ -1,5 +1,5 @@
 // Decoding a VCD trace with sigrok-cli's SPI protocol decoder, a reader we
-// did not write. Native (POSIX) only.
+// did not write, through tests/support/spi_decode.sh. Native (POSIX) only.
 #pragma once
 
 #include <filesystem>

@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
-# run.sh and scripts/lyntosim.sh refuse a simulator setting the stand-in library
-# would not take (sim/sim_config.cpp, sim/trace_settings.cpp) before they start anything, with one line
-# naming the valid values, and go on with every value it takes.
-# The scripts run from a copy of the tree whose install-deps.sh and `wine` are
-# stubs that only note they were reached.
+# Refused before anything starts, with one line saying what is valid:
+# - run.sh and scripts/lyntosim.sh refuse a simulator setting the stand-in
+#   library would not take (its own parse code, sim/environment, decides), and
+#   go on with every value it takes;
+# - run.sh, lyntosim.sh, wine-run.sh and wine-session.sh refuse a DISPLAY that
+#   no X server answers on, naming it and what to do.
+# The scripts run from a copy of the tree whose install-deps.sh and wine's
+# programs are stubs that only note they were reached.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+# shellcheck source=script_test_lib.sh
+source "$here/script_test_lib.sh"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
 tree="$scratch/tree"
-mkdir -p "$tree/scripts" "$scratch/bin"
+mkdir -p "$tree/sim" "$scratch/bin"
 cp "$root/run.sh" "$tree/"
-cp "$root"/scripts/*.sh "$tree/scripts/"
+cp -r "$root/scripts" "$tree/"
+cp -r "$root/sim/environment" "$tree/sim/"
 reached="$scratch/reached"
 cat >"$tree/scripts/install-deps.sh" <<STUB
 #!/usr/bin/env bash
 echo install-deps >>"$reached"
 exit 99
 STUB
-cat >"$scratch/bin/wine" <<STUB
+for program in wine wineboot wineserver Xvfb cmake; do
+  cat >"$scratch/bin/$program" <<STUB
 #!/usr/bin/env bash
-echo wine >>"$reached"
+echo $program >>"$reached"
 STUB
-chmod +x "$tree/scripts/install-deps.sh" "$scratch/bin/wine"
+  chmod +x "$scratch/bin/$program"
+done
+chmod +x "$tree/scripts/install-deps.sh"
 
 # target plugged trace-rate verdict; "-" leaves the variable unset, "''"
 # sets it empty.
@@ -52,12 +62,9 @@ cases=(
   "- - ' 2000000' rate"
 )
 
-# LYNTOX_SIM_FLASH_TIME and LYNTOX_SIM_FLASH_IMAGE (a name in the scratch
-# folder, "-" unset), each with the other settings unset, and the verdict.
-good_image="$scratch/good.bin"
-short_image="$scratch/short.bin"
-head -c 1048576 /dev/zero >"$good_image"
-head -c 1000 /dev/zero >"$short_image"
+# LYNTOX_SIM_FLASH_TIME and LYNTOX_SIM_FLASH_IMAGE ("-" unset), each with
+# the other settings unset, and the verdict. An image file of the wrong size
+# is the library's to refuse when it loads it (the path may be a Windows one).
 flash_cases=(
   "typical - accept"
   "INSTANT - accept"
@@ -70,24 +77,16 @@ flash_cases=(
   "-1 - flashtime"
   "1e2 - flashtime"
   "fast - flashtime"
-  "- $good_image accept"
   "- $scratch/absent.bin accept"
-  "- $short_image image"
-  "- $scratch image"
+  "- 'C:\\images\\flash.bin' accept"
 )
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 run_case() {
   local script="$1" target="$2" plugged="$3" rate="$4" verdict="$5"
   local flash_time="${6:--}" flash_image="${7:--}"
   local -a env_args=(env -u LYNTOX_SIM_TARGET -u LYNTOX_SIM_PLUGGED -u LYNTOX_SIM_TRACE_SCK_HZ
                      -u LYNTOX_SIM_FLASH_TIME -u LYNTOX_SIM_FLASH_IMAGE
-                     -u DISPLAY "PATH=$scratch/bin:$PATH")
+                     -u DISPLAY "PATH=$scratch/bin:$PATH" "WINEPREFIX=$scratch/wineprefix")
   [ "$target" = "-" ] || env_args+=("LYNTOX_SIM_TARGET=$target")
   [ "$plugged" = "-" ] || env_args+=("LYNTOX_SIM_PLUGGED=$plugged")
   [ "$rate" = "-" ] || env_args+=("LYNTOX_SIM_TRACE_SCK_HZ=$rate")
@@ -119,8 +118,6 @@ run_case() {
             fail "$name: message does not name the variable and the range: $err" ;;
     flashtime) [[ "$err" == *LYNTOX_SIM_FLASH_TIME* && "$err" == *typical* && "$err" == *instant* && "$err" == *10000* ]] ||
                  fail "$name: message does not name the variable and the values: $err" ;;
-    image) [[ "$err" == *LYNTOX_SIM_FLASH_IMAGE* && "$err" == *1048576* ]] ||
-             fail "$name: message does not name the variable and the size: $err" ;;
   esac
 }
 
@@ -135,6 +132,26 @@ for script in run.sh scripts/lyntosim.sh; do
   done
 done
 
-total=$((2 * (${#cases[@]} + ${#flash_cases[@]})))
+# A display nothing answers on, given to each script that draws.
+dead=":$(free_display_number 700)"
+display_scripts=(run.sh scripts/lyntosim.sh scripts/wine-run.sh scripts/wine-session.sh)
+for script in "${display_scripts[@]}"; do
+  name="$script DISPLAY=$dead"
+  rm -f "$reached"
+  status=0
+  env -u LYNTOX_SIM_TARGET "DISPLAY=$dead" "PATH=$scratch/bin:$PATH" \
+    "WINEPREFIX=$scratch/wineprefix" "$tree/$script" status >"$scratch/out" 2>"$scratch/err" ||
+    status=$?
+  [ "$status" -ne 0 ] || fail "$name: exit status 0"
+  [ ! -e "$reached" ] || fail "$name: went on to $(cat "$reached" | tr '\n' ' ')"
+  [ ! -s "$scratch/out" ] || fail "$name: printed on standard output: $(cat "$scratch/out")"
+  lines="$(wc -l <"$scratch/err")"
+  [ "$lines" -eq 1 ] || fail "$name: $lines lines on standard error: $(cat "$scratch/err")"
+  err="$(cat "$scratch/err")"
+  [[ "$err" == *"DISPLAY=\"$dead\""* && "$err" == *"unset DISPLAY"* && "$err" == *"X server"* ]] ||
+    fail "$name: message does not name the display and what to do: $err"
+done
+
+total=$((2 * (${#cases[@]} + ${#flash_cases[@]}) + ${#display_scripts[@]}))
 echo "$total cases, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,5 +1,8 @@
 // Reading the stand-in's settings from the process's environment: the one
-// place that does, for the library and the tool alike.
+// place that does, for the library, the tool and the scripts' settings check
+// alike. Which variables make up the settings is decided here, portably
+// (settings_from_environment.cpp); only reading one variable differs by
+// platform (environment_win32.cpp, environment_posix.cpp).
 #pragma once
 
 #include <optional>
@@ -24,6 +27,7 @@ TraceSettings TraceSettingsFromEnvironment();
 FlashSettings FlashSettingsFromEnvironment();
 
 // Every setting the library reads when it is first used (see sim_config.h).
+// A setting added here is checked by the scripts too (check_settings_main.cpp).
 SimConfig ConfigFromEnvironment();
 
 }  // namespace lyntosim
