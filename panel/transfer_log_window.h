@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "app/transfer_log.h"
+#include "panel/control_ids.h"
 #include "panel/transfer_log_layout.h"
 
 namespace spidemo {
-
-inline constexpr wchar_t kTransferLogWindowClass[] = L"spidemo.TransferLog";
 
 class TransferLogWindow {
  public:
