@@ -5,24 +5,35 @@
 
 namespace spidemo {
 
-LocalTime LocalTimeNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+namespace {
+
+std::tm ToLocal(std::time_t seconds) {
   std::tm local{};
 #if defined(_WIN32)
   localtime_s(&local, &seconds);
 #else
   localtime_r(&seconds, &local);
 #endif
-  return {local.tm_year + 1900,
-          local.tm_mon + 1,
-          local.tm_mday,
-          local.tm_hour,
-          local.tm_min,
-          local.tm_sec,
-          static_cast<int>(ms < 0 ? ms + 1000 : ms)};
+  return local;
+}
+
+}  // namespace
+
+LocalTime LocalTimeNow() {
+  using namespace std::chrono;
+  const auto sinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+  const auto seconds = static_cast<std::time_t>(sinceEpoch.count() / 1000);
+  const auto ms = static_cast<int>(sinceEpoch.count() % 1000);
+  // The conversion to local time is the costly part; within one second it
+  // gives the same answer, and a transfer can follow the last within one.
+  thread_local std::time_t convertedSecond = -1;
+  thread_local std::tm converted{};
+  if (seconds != convertedSecond) {
+    converted = ToLocal(seconds);
+    convertedSecond = seconds;
+  }
+  return {converted.tm_year + 1900, converted.tm_mon + 1, converted.tm_mday,      converted.tm_hour,
+          converted.tm_min,         converted.tm_sec,     ms < 0 ? ms + 1000 : ms};
 }
 
 }  // namespace spidemo
