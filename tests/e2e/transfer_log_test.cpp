@@ -395,5 +395,63 @@ TEST_F(TransferLogTest, SendAgainRepeatsTheBytesInTheSameBitOrder) {
   std::fclose(file);
 }
 
+// Not a check: the scene for scripts/log-screenshot.sh, which sets
+// SPIDEMO_LOG_SCREENSHOT to a folder. The window and its log side by side
+// after a short session; the test writes the screen rectangle holding both
+// to <folder>/rect and waits for <folder>/taken before it closes them.
+TEST_F(TransferLogTest, ScreenshotScene) {
+  wchar_t folder[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"SPIDEMO_LOG_SCREENSHOT", folder, MAX_PATH) == 0) {
+    GTEST_SKIP() << "SPIDEMO_LOG_SCREENSHOT not set";
+  }
+  ASSERT_NO_FATAL_FAILURE(Start(LaunchOptions()));
+  ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"9F000000", L"4", L"FF EF 40 14 "));
+  ASSERT_TRUE(App().ChooseBitOrder(BitOrder::kLsbFirst));
+  ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"F9000000", L"4", L"FF F7 02 28 "));
+  ASSERT_TRUE(App().ChooseBitOrder(BitOrder::kMsbFirst));
+  ASSERT_NO_FATAL_FAILURE(Transfer(L"6", L"0300000000000000", L"6", L"FF FF FF FF FF FF "));
+  ASSERT_TRUE(App().TypeLength(L"2"));
+  ASSERT_TRUE(App().TypeData(L""));
+  ASSERT_TRUE(App().PressReadWrite());
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectMessageBox(L"请输入要准备传输的数据字节数！", BoxStyle::kExclamationOk));
+  ASSERT_NO_FATAL_FAILURE(Sim(L"unplug"));
+  ASSERT_NO_FATAL_FAILURE(ExpectState(false));
+  ASSERT_NO_FATAL_FAILURE(Sim(L"plug"));
+  ASSERT_NO_FATAL_FAILURE(ExpectState(true));
+  ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"9F000000", L"4", L"FF EF 40 14 "));
+  ASSERT_NO_FATAL_FAILURE(OpenWithCtrlL());
+  ASSERT_TRUE(WaitForRows(7));
+  ASSERT_TRUE(SelectListRow(list_, 1));
+  // As a user arranges them on a small desktop: the log over the right of
+  // the window, its hex columns narrowed so the outcome shows.
+  RECT desk = {};
+  GetWindowRect(GetDesktopWindow(), &desk);
+  RECT at = {};
+  GetWindowRect(App().Window(), &at);
+  const int left = at.left + (at.right - at.left) * 2 / 3;
+  SetWindowPos(log_, HWND_TOP, left, at.top, desk.right - left, at.bottom - at.top,
+               SWP_NOACTIVATE);
+  const int widths[] = {36, 150, 60, 48, 95, 95, 220};
+  for (int c = 0; c < 7; ++c) {
+    SendMessageTimeoutW(list_, LVM_SETCOLUMNWIDTH, c, widths[c], SMTO_NORMAL, kSendTimeoutMs,
+                        nullptr);
+  }
+  Sleep(500);  // the first paint
+  RECT main = {}, log = {}, both = {};
+  GetWindowRect(App().Window(), &main);
+  GetWindowRect(log_, &log);
+  UnionRect(&both, &main, &log);
+  const std::wstring base(folder);
+  FILE* rect = _wfopen((base + L"\\rect").c_str(), L"wb");
+  ASSERT_NE(rect, nullptr);
+  std::fprintf(rect, "%ld %ld %ld %ld\n", both.left, both.top, both.right - both.left,
+               both.bottom - both.top);
+  std::fclose(rect);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return GetFileAttributesW((base + L"\\taken").c_str()) != INVALID_FILE_ATTRIBUTES; },
+      60000));
+}
+
 }  // namespace
 }  // namespace spidemo::e2e
