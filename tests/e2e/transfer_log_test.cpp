@@ -430,8 +430,7 @@ TEST_F(TransferLogTest, ScreenshotScene) {
   RECT at = {};
   GetWindowRect(App().Window(), &at);
   const int left = at.left + (at.right - at.left) * 2 / 3;
-  SetWindowPos(log_, HWND_TOP, left, at.top, desk.right - left, at.bottom - at.top,
-               SWP_NOACTIVATE);
+  SetWindowPos(log_, HWND_TOP, left, at.top, desk.right - left, at.bottom - at.top, SWP_NOACTIVATE);
   const int widths[] = {36, 150, 60, 48, 95, 95, 220};
   for (int c = 0; c < 7; ++c) {
     SendMessageTimeoutW(list_, LVM_SETCOLUMNWIDTH, c, widths[c], SMTO_NORMAL, kSendTimeoutMs,
