@@ -51,7 +51,7 @@ void AdapterSession::RunReadWrite() {
     RunStreamTransfer(view_, library_.api, state_);
     return;
   }
-  TransferRecord record;
+  TransferRecord record = log_->SpareRecord();
   RunStreamTransfer(view_, library_.api, state_, &record);
   log_->AddTransfer(std::move(record));
 }

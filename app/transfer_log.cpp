@@ -119,6 +119,17 @@ void TransferLog::AddTransfer(TransferRecord record) {
   Add(std::move(entry));
 }
 
+TransferRecord TransferLog::SpareRecord() {
+  if (entries_.size() < capacity_) return {};
+  TransferRecord spare = std::move(entries_.front().transfer);
+  entries_.pop_front();
+  ++dropped_;
+  spare.sent.clear();
+  spare.received.clear();
+  return TransferRecord{BitOrderChoice::kNone,     0,     std::move(spare.sent),
+                        std::move(spare.received), false, {}};
+}
+
 void TransferLog::AddEvent(LogEventKind kind) {
   LogEntry entry;
   entry.kind = kind;

@@ -57,6 +57,10 @@ class TransferLog {
   explicit TransferLog(std::size_t capacity = kMaxEntries, Clock clock = &LocalTimeNow);
 
   void AddTransfer(TransferRecord record);
+  // An empty record to fill for the next AddTransfer. When the log is full
+  // it is the oldest entry's, dropped now, with its buffers kept so that
+  // recording allocates nothing.
+  TransferRecord SpareRecord();
   void AddEvent(LogEventKind kind);  // kPlugged, kUnplugged or kOpenFailed
   void Clear();
 

@@ -263,6 +263,28 @@ TEST(TransferLogTest, PastTheBoundTheOldestGoAndTheFirstRowCountsThem) {
   EXPECT_EQ(changes, 10003);
 }
 
+// The session fills a spare record: from a full log it is the oldest entry's,
+// emptied, and that entry counts as dropped.
+TEST(TransferLogTest, ASpareRecordFromAFullLogTakesTheOldestEntrysPlace) {
+  TransferLog log(2, &FixedTime);
+  EXPECT_TRUE(log.SpareRecord().sent.empty());
+  EXPECT_EQ(log.Dropped(), 0u);
+  log.AddTransfer(Sent(0x01));
+  log.AddTransfer(Sent(0x02));
+  TransferRecord spare = log.SpareRecord();
+  EXPECT_TRUE(spare.sent.empty());
+  EXPECT_TRUE(spare.received.empty());
+  EXPECT_FALSE(spare.streamCalled);
+  EXPECT_EQ(log.Dropped(), 1u);
+  spare.sent = {0x03};
+  spare.streamCalled = true;
+  log.AddTransfer(std::move(spare));
+  EXPECT_EQ(log.Dropped(), 1u);
+  ASSERT_EQ(log.RowCount(), 3u);
+  EXPECT_EQ(RowOf(log, 1)[4], u"02");
+  EXPECT_EQ(RowOf(log, 2)[4], u"03");
+}
+
 TEST(TransferLogTest, CopyTextIsTabSeparatedWithAHeaderLine) {
   LogTexts texts = Texts();
   texts.done = u"完成\t(含制表符)\r\n";  // kept to its cell
