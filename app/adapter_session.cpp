@@ -1,15 +1,16 @@
-// Start-up and shut-down.
+// Start-up, shut-down and the Read\Write command.
 #include "app/adapter_session.h"
 
 #include "app/library_failure_message.h"
 #include "app/show_adapter_state.h"
+#include "app/stream_transfer.h"
 #include "app/texts.h"
 
 namespace spidemo {
 
 AdapterSession::AdapterSession(MainView& view, const LibraryBinding& library,
-                               lyntox::NotifyRoutineFn routine)
-    : view_(view), library_(library), routine_(routine) {}
+                               lyntox::NotifyRoutineFn routine, TransferLog* log)
+    : view_(view), library_(library), routine_(routine), log_(log) {}
 
 void AdapterSession::Startup() {
   state_.index = 0;
@@ -20,7 +21,7 @@ void AdapterSession::Startup() {
   } else {
     // Without the library the window still works, with the adapter closed.
     state_.isOpen = false;
-    view_.ShowMessage(LibraryFailureMessage(library_), kStyleExclamationOk, kMessageTitle);
+    view_.ShowMessage(LibraryFailureMessage(library_), MessageKind::kWarning, kMessageTitle);
   }
   ShowAdapterState(view_, state_.isOpen);
 }
@@ -42,6 +43,17 @@ void AdapterSession::Shutdown() {
   if (!library_.Loaded()) return;
   CancelNotify();
   if (state_.isOpen) library_.api.LYNTO_CloseDevice(state_.index);
+}
+
+void AdapterSession::RunReadWrite() {
+  if (shutDown_ || !library_.Loaded()) return;
+  if (log_ == nullptr) {
+    RunStreamTransfer(view_, library_.api, state_);
+    return;
+  }
+  TransferRecord record = log_->SpareRecord();
+  RunStreamTransfer(view_, library_.api, state_, &record);
+  log_->AddTransfer(std::move(record));
 }
 
 }  // namespace spidemo

@@ -1,6 +1,8 @@
 // The adapter as the window's logic works it: start-up when the window loads,
-// shut-down when it closes, and one handler per plug/unplug event. Everything
-// here runs on the user-interface thread.
+// shut-down when it closes, one handler per plug/unplug event and the
+// Read\Write command. Everything here runs on the user-interface thread.
+// Start-up and the command are in adapter_session.cpp, the plug events in
+// adapter_session_plug_events.cpp.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 #include "app/adapter_state.h"
 #include "app/main_view.h"
+#include "app/transfer_log.h"
 #include "device/library_binding.h"
 #include "device/lyntox.h"
 
@@ -15,8 +18,10 @@ namespace spidemo {
 
 class AdapterSession {
  public:
-  // routine is what the library is asked to call on plug/unplug events.
-  AdapterSession(MainView& view, const LibraryBinding& library, lyntox::NotifyRoutineFn routine);
+  // routine is what the library is asked to call on plug/unplug events. With
+  // a log, every press and plug event is recorded there.
+  AdapterSession(MainView& view, const LibraryBinding& library, lyntox::NotifyRoutineFn routine,
+                 TransferLog* log = nullptr);
 
   void Startup();   // the window has loaded
   void Shutdown();  // the window is closing; later events are ignored
@@ -27,22 +32,24 @@ class AdapterSession {
   // waiting event.
   void OnEventTurn();
 
+  // The Read\Write command, as the button runs it; nothing without a library.
+  void RunReadWrite();
+
   const AdapterState& State() const { return state_; }
-  // The bound library table, or null when the library could not be loaded.
-  const lyntox::Api* Api() const { return library_.Loaded() ? &library_.api : nullptr; }
 
  private:
   void HideUnusedTabs();
   void OpenAtStartup();
   void RegisterNotify();
   void CancelNotify();
-  void Handle(std::uint32_t status);
   void HandleEvent(std::uint32_t status);
+  void ApplyEvent(std::uint32_t status);
   void ScheduleTurn();
 
   MainView& view_;
   const LibraryBinding& library_;
   lyntox::NotifyRoutineFn routine_;
+  TransferLog* log_;
   AdapterState state_;
   bool shutDown_ = false;
   // A message box inside a handler runs a nested message loop that can deliver

@@ -11,6 +11,13 @@ namespace spidemo {
 inline constexpr int kTabCount = 6;
 inline constexpr int kSpiTab = 5;
 
+// The two kinds of message box the logic shows; the window maps each to its
+// own box style.
+enum class MessageKind {
+  kWarning,   // exclamation icon, OK
+  kOkCancel,  // OK and Cancel, no icon
+};
+
 class MainView {
  public:
   virtual ~MainView() = default;
@@ -27,7 +34,8 @@ class MainView {
   virtual bool LsbSelected() const = 0;  // "低位在前"
 
   // A modal box over the window; the user's answer is never used.
-  virtual void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) = 0;
+  virtual void ShowMessage(std::u16string_view text, MessageKind kind,
+                           std::u16string_view title) = 0;
 
   // Asks for AdapterSession::OnEventTurn on a later turn of the message loop,
   // after whatever is queued now.

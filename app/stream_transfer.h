@@ -5,6 +5,7 @@
 
 #include "app/adapter_state.h"
 #include "app/main_view.h"
+#include "app/transfer_record.h"
 #include "device/lyntox.h"
 
 namespace spidemo {
@@ -12,7 +13,9 @@ namespace spidemo {
 // Size of the transfer buffer: the most bytes one command moves.
 inline constexpr std::size_t kIoBufferSize = 4096;
 
-// api is a fully bound table (the caller has no command without one).
-void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterState& state);
+// api is a fully bound table (the caller has no command without one). With a
+// record, what the press did is written there for the transfer log.
+void RunStreamTransfer(MainView& view, const lyntox::Api& api, const AdapterState& state,
+                       TransferRecord* record = nullptr);
 
 }  // namespace spidemo

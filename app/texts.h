@@ -1,5 +1,5 @@
 // Every text the logic shows, exactly as the user sees it (the two bit-order
-// messages end in a blank), and the message box styles it uses.
+// messages end in a blank).
 #pragma once
 
 #include <string_view>
@@ -7,8 +7,6 @@
 namespace spidemo {
 
 inline constexpr std::u16string_view kMessageTitle = u"KARMOND DEMO";
-inline constexpr unsigned kStyleExclamationOk = 48;  // MB_ICONEXCLAMATION | MB_OK
-inline constexpr unsigned kStyleOkCancel = 1;        // MB_OKCANCEL, no icon
 
 // The caption shows whether the adapter is open.
 inline constexpr std::u16string_view kCaptionPlugged = u"KARMOND **设备已插上";

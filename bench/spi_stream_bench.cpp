@@ -42,7 +42,7 @@ class TextOnlyView : public MainView {
   bool MsbSelected() const override { return true; }
   bool LsbSelected() const override { return false; }
   void ScheduleEventTurn() override {}
-  void ShowMessage(std::u16string_view, unsigned, std::u16string_view) override {
+  void ShowMessage(std::u16string_view, MessageKind, std::u16string_view) override {
     std::abort();  // every case here succeeds
   }
 

@@ -10,9 +10,11 @@ namespace {
 std::atomic<HWND> relayWindow{nullptr};
 }  // namespace
 
+// The sending end of the relay: posting never waits for the window, so the
+// library's thread is never held by the user-interface thread.
 void __stdcall NotifyRoutine(lyntox::ULONG iEventStatus) {
   const HWND relay = relayWindow.load(std::memory_order_acquire);
-  if (relay != nullptr) PostMessageA(relay, WM_KEYUP, iEventStatus, 0);
+  if (relay != nullptr) PostMessageA(relay, kRelayMessage, iEventStatus, 0);
 }
 
 void PublishRelayWindow(HWND relay) { relayWindow.store(relay, std::memory_order_release); }

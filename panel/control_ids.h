@@ -24,5 +24,8 @@ enum ControlId : int {
 
 // Window class of the main window.
 inline constexpr wchar_t kMainWindowClass[] = L"spidemo.frmMain";
+// Window class of the transfer log window; its controls' ids are in
+// resource_ids.h.
+inline constexpr wchar_t kTransferLogWindowClass[] = L"spidemo.TransferLog";
 
 }  // namespace spidemo

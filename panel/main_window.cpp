@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "app/stream_transfer.h"
 #include "device/notify_routine_win32.h"
+#include "panel/message_box_style.h"
+#include "panel/resource_ids.h"
 #include "panel/win32_text.h"
 
 namespace spidemo {
@@ -66,13 +67,6 @@ WindowKind KindOf(const ControlSpec& c) {
   return {WC_STATICW, base, 0};
 }
 
-std::size_t IndexOf(int id) {
-  for (std::size_t i = 0; i < kControls.size(); ++i) {
-    if (kControls[i].id == id) return i;
-  }
-  return kControls.size();
-}
-
 }  // namespace
 
 MainWindow::MainWindow(const LibraryBinding& library) : library_(library) {
@@ -90,14 +84,15 @@ bool MainWindow::Create(HINSTANCE instance) {
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SPIDEMO));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SPIDEMO), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), 0));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kMainWindowClass;
   if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN_WINDOW));
 
   const int dpi = ScreenDpi();
   constexpr DWORD style = WS_OVERLAPPEDWINDOW;
@@ -110,7 +105,7 @@ bool MainWindow::Create(HINSTANCE instance) {
 }
 
 HWND MainWindow::Control(int id) const {
-  const std::size_t i = IndexOf(id);
+  const std::size_t i = IndexOfControl(id);
   return i < controls_.size() ? controls_[i] : nullptr;
 }
 
@@ -150,14 +145,22 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NEXTDLGCTL:
       OnNextControl(wp, LOWORD(lp) != 0);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == IDM_SHOW_TRANSFER_LOG) {
+        ShowTransferLog();
+        return 0;
+      }
+      return DefWindowProcW(hwnd_, msg, wp, lp);
     default:
       return DefWindowProcW(hwnd_, msg, wp, lp);
   }
 }
 
+// The receiving end of the plug/unplug relay (see notify_routine_win32.h):
+// the key code is the event status.
 LRESULT CALLBACK MainWindow::RelayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                        DWORD_PTR self) {
-  if (msg == WM_KEYUP) {
+  if (msg == kRelayMessage) {
     reinterpret_cast<MainWindow*>(self)->session_->OnPlugEvent(static_cast<std::uint32_t>(wp));
     return 0;
   }
@@ -178,7 +181,8 @@ bool MainWindow::OnCreate() {
   // from now on wait in the queue until the message loop runs.
   SetWindowSubclass(relay, RelayProc, kRelaySubclassId, reinterpret_cast<DWORD_PTR>(this));
   PublishRelayWindow(relay);
-  session_.emplace(*this, library_, NotifyRoutine);
+  AddTransferLogMenuItem();
+  session_.emplace(*this, library_, NotifyRoutine, &log_);
   session_->Startup();
   return true;
 }
@@ -190,11 +194,15 @@ void MainWindow::OnDestroy() {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+  constexpr int kFromAccelerator = 1;
+  if (code == kFromAccelerator && id == IDM_SHOW_TRANSFER_LOG) {
+    ShowTransferLog();
+    return;
+  }
   if (code != BN_CLICKED) return;
   // A disabled button never runs its command, however the click arrived.
-  if (id == kIdReadWriteButton && IsWindowEnabled(Control(kIdReadWriteButton)) && session_ &&
-      session_->Api() != nullptr) {
-    RunStreamTransfer(*this, *session_->Api(), session_->State());
+  if (id == kIdReadWriteButton && IsWindowEnabled(Control(kIdReadWriteButton)) && session_) {
+    session_->RunReadWrite();
   } else if (id == kIdMsbFirstOption || id == kIdLsbFirstOption) {
     UpdateOptionTabStops();
   }
@@ -341,8 +349,51 @@ bool MainWindow::LsbSelected() const {
 
 void MainWindow::ScheduleEventTurn() { PostMessageW(hwnd_, kEventTurnMessage, 0, 0); }
 
-void MainWindow::ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) {
-  MessageBoxW(hwnd_, ToWide(text).c_str(), ToWide(title).c_str(), style);
+void MainWindow::ShowMessage(std::u16string_view text, MessageKind kind,
+                             std::u16string_view title) {
+  MessageBoxW(hwnd_, ToWide(text).c_str(), ToWide(title).c_str(), MessageBoxStyle(kind));
+}
+
+// "传输记录…" under a separator at the end of the system menu; a program
+// without the resources (a test) has no text for it and no item.
+void MainWindow::AddTransferLogMenuItem() {
+  const std::wstring text = ToWide(ResourceText(IDS_LOG_MENU_ITEM));
+  HMENU menu = GetSystemMenu(hwnd_, FALSE);
+  if (text.empty() || menu == nullptr) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, IDM_SHOW_TRANSFER_LOG, text.c_str());
+}
+
+void MainWindow::ShowTransferLog() {
+  if (!logWindow_) {
+    logWindow_ = std::make_unique<TransferLogWindow>(
+        log_, [this](const ResendRequest& request) { SendAgain(request); });
+  }
+  logWindow_->Show(hwnd_);
+}
+
+// The row's count, data and bit order go into the boxes as a user would type
+// them, and Read\Write runs as a click would run it.
+void MainWindow::SendAgain(const ResendRequest& request) {
+  SetLengthText(request.count);
+  SetDataText(request.data);
+  if (request.order != BitOrderChoice::kNone) {
+    const bool msb = request.order == BitOrderChoice::kMsbFirst;
+    SendMessageW(Control(kIdMsbFirstOption), BM_SETCHECK, msb ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Control(kIdLsbFirstOption), BM_SETCHECK, msb ? BST_UNCHECKED : BST_CHECKED, 0);
+    UpdateOptionTabStops();
+  }
+  OnCommand(kIdReadWriteButton, BN_CLICKED);
+}
+
+bool MainWindow::PreTranslateMessage(MSG& msg) {
+  if (hwnd_ == nullptr) return false;
+  if (accelerators_ != nullptr && GetActiveWindow() == hwnd_ &&
+      TranslateAcceleratorW(hwnd_, accelerators_, &msg)) {
+    return true;
+  }
+  if (logWindow_ && logWindow_->TranslateDialogKeys(msg)) return true;
+  return IsDialogMessageW(hwnd_, &msg) != 0;
 }
 
 }  // namespace spidemo

@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "app/adapter_session.h"
 #include "app/main_view.h"
+#include "app/transfer_log.h"
 #include "device/library_binding.h"
 #include "panel/main_window_layout.h"
+#include "panel/transfer_log_window.h"
 
 namespace spidemo {
 
@@ -25,6 +28,9 @@ class MainWindow final : public MainView {
   bool Create(HINSTANCE instance);
   HWND Handle() const { return hwnd_; }
   HWND Control(int id) const;
+  // Keys the windows handle before the message is dispatched: Ctrl+L while
+  // the main window is active, and Tab, Enter and Esc in either window.
+  bool PreTranslateMessage(MSG& msg);
 
   // MainView: what the logic reads and writes.
   void SetCaption(std::u16string_view text) override;
@@ -36,7 +42,7 @@ class MainWindow final : public MainView {
   void SetDataText(std::u16string_view text) override;
   bool MsbSelected() const override;
   bool LsbSelected() const override;
-  void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) override;
+  void ShowMessage(std::u16string_view text, MessageKind kind, std::u16string_view title) override;
   void ScheduleEventTurn() override;
 
  private:
@@ -54,9 +60,15 @@ class MainWindow final : public MainView {
   void CreateFonts(int dpi);
   void RebuildTabStrip();
   void UpdateOptionTabStops();
+  void AddTransferLogMenuItem();
+  void ShowTransferLog();
+  void SendAgain(const ResendRequest& request);
 
   const LibraryBinding& library_;
+  TransferLog log_;
   std::optional<AdapterSession> session_;
+  std::unique_ptr<TransferLogWindow> logWindow_;
+  HACCEL accelerators_ = nullptr;
   HWND hwnd_ = nullptr;
   std::array<HWND, kControls.size()> controls_{};
   std::array<bool, kTabCaptions.size()> tabVisible_{};

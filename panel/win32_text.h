@@ -1,4 +1,5 @@
-// Between the logic's UTF-16 strings and Win32's wide strings (also UTF-16).
+// Between the logic's UTF-16 strings and Win32's wide strings (also UTF-16),
+// and the texts of the resource file.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,14 @@ inline std::u16string WindowText(HWND hwnd) {
   const int copied = GetWindowTextW(hwnd, buffer.data(), length + 1);
   buffer.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return std::u16string(buffer.begin(), buffer.end());
+}
+
+// A text of the program's string table; empty when it has none (a test
+// program without the resources).
+inline std::u16string ResourceText(UINT id) {
+  wchar_t buffer[512];
+  const int length = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 512);
+  return std::u16string(buffer, buffer + (length > 0 ? length : 0));
 }
 
 }  // namespace spidemo

@@ -103,9 +103,9 @@ TEST_F(AdapterSessionTest, RegistrationResultTestsOnlyTheLow16Bits) {
     view.duringMessage = [&] { captionsWhenShown = view.captions.size(); };
     Started();
     if (c.fails) {
-      ASSERT_EQ(
-          view.messages,
-          (std::vector<ShownMessage>{{std::u16string(kMsgNotifyFailed), 48, u"KARMOND DEMO"}}))
+      ASSERT_EQ(view.messages,
+                (std::vector<ShownMessage>{
+                    {std::u16string(kMsgNotifyFailed), MessageKind::kWarning, u"KARMOND DEMO"}}))
           << c.result;
       // Shown before the adapter state, and start-up went on to it.
       EXPECT_EQ(captionsWhenShown, 0u);
@@ -164,7 +164,8 @@ TEST_F(AdapterSessionTest, RelayEvents) {
     EXPECT_EQ(view.readWriteEnabled, c.openAfter);
     if (c.openFailedMessage) {
       EXPECT_EQ(view.messages,
-                (std::vector<ShownMessage>{{std::u16string(kMsgOpenFailed), 1, u"KARMOND DEMO"}}));
+                (std::vector<ShownMessage>{
+                    {std::u16string(kMsgOpenFailed), MessageKind::kOkCancel, u"KARMOND DEMO"}}));
       // The message comes before the caption changes.
       EXPECT_EQ(captionWhenShown, c.openBefore ? kCaptionPlugged : kCaptionUnplugged);
     } else {
@@ -269,11 +270,12 @@ TEST_F(AdapterSessionTest, MissingLibraryOpensClosedWithOneMessageAndNoCalls) {
     binding.status = c.status;
     binding.missingExport = c.missing;
     AdapterSession& d = Started();
-    EXPECT_EQ(view.messages, (std::vector<ShownMessage>{{c.message, 48, u"KARMOND DEMO"}}));
+    EXPECT_EQ(view.messages,
+              (std::vector<ShownMessage>{{c.message, MessageKind::kWarning, u"KARMOND DEMO"}}));
     EXPECT_EQ(view.tabsHidden, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(view.caption, kCaptionUnplugged);
     EXPECT_FALSE(view.readWriteEnabled);
-    EXPECT_EQ(d.Api(), nullptr);
+    d.RunReadWrite();  // no library, no command
     d.OnPlugEvent(3);
     d.Shutdown();
     EXPECT_TRUE(library.calls.empty());

@@ -101,7 +101,7 @@ class StreamTransferTest : public ::testing::Test {
   void ExpectOnlyMessage(std::u16string_view text) {
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0].text, text);
-    EXPECT_EQ(view.messages[0].style, 48u);
+    EXPECT_EQ(view.messages[0].kind, MessageKind::kWarning);
     EXPECT_EQ(view.messages[0].title, u"KARMOND DEMO");
   }
 };

@@ -13,7 +13,7 @@ namespace spidemo::testing {
 
 struct ShownMessage {
   std::u16string text;
-  unsigned style;
+  MessageKind kind;
   std::u16string title;
   bool operator==(const ShownMessage&) const = default;
 };
@@ -55,8 +55,8 @@ class FakeView : public MainView {
   bool LsbSelected() const override { return lsb; }
   int scheduledTurns = 0;  // asked for and not yet run (see RunScheduledTurns)
   void ScheduleEventTurn() override { ++scheduledTurns; }
-  void ShowMessage(std::u16string_view text, unsigned style, std::u16string_view title) override {
-    messages.push_back({std::u16string(text), style, std::u16string(title)});
+  void ShowMessage(std::u16string_view text, MessageKind kind, std::u16string_view title) override {
+    messages.push_back({std::u16string(text), kind, std::u16string(title)});
     if (duringMessage) {
       auto nested = std::move(duringMessage);
       duringMessage = nullptr;

@@ -1,5 +1,5 @@
-// Registration of the plug/unplug notification and the handler that runs on
-// the user-interface thread for each relayed event.
+// AdapterSession's plug/unplug side: registering the notification and the
+// handler that runs on the user-interface thread for each relayed event.
 #include "app/adapter_session.h"
 #include "app/show_adapter_state.h"
 #include "app/texts.h"
@@ -14,7 +14,7 @@ char emptyDeviceId[] = "";
 void AdapterSession::RegisterNotify() {
   if (!lyntox::Succeeded(
           library_.api.LYNTO_SetDeviceNotify(state_.index, emptyDeviceId, routine_))) {
-    view_.ShowMessage(kMsgNotifyFailed, kStyleExclamationOk, kMessageTitle);
+    view_.ShowMessage(kMsgNotifyFailed, MessageKind::kWarning, kMessageTitle);
   }
 }
 
@@ -30,7 +30,7 @@ void AdapterSession::OnPlugEvent(std::uint32_t status) {
     ScheduleTurn();
     return;
   }
-  Handle(status);
+  HandleEvent(status);
 }
 
 void AdapterSession::OnEventTurn() {
@@ -39,12 +39,13 @@ void AdapterSession::OnEventTurn() {
   if (shutDown_ || handling_ || pending_.empty()) return;
   const std::uint32_t next = pending_.front();
   pending_.pop_front();
-  Handle(next);
+  HandleEvent(next);
 }
 
-void AdapterSession::Handle(std::uint32_t status) {
+// One event, with the rest asked for on later turns.
+void AdapterSession::HandleEvent(std::uint32_t status) {
   handling_ = true;
-  HandleEvent(status);
+  ApplyEvent(status);
   handling_ = false;
   if (!pending_.empty()) ScheduleTurn();
 }
@@ -55,16 +56,20 @@ void AdapterSession::ScheduleTurn() {
   view_.ScheduleEventTurn();
 }
 
-void AdapterSession::HandleEvent(std::uint32_t status) {
+// Opens or closes the adapter as the event says, then shows the state.
+void AdapterSession::ApplyEvent(std::uint32_t status) {
   if (status == lyntox::kEventArrived) {
     if (lyntox::OpenFailed(library_.api.LYNTO_OpenDevice(state_.index))) {
-      view_.ShowMessage(kMsgOpenFailed, kStyleOkCancel, kMessageTitle);
+      if (log_ != nullptr) log_->AddEvent(LogEventKind::kOpenFailed);
+      view_.ShowMessage(kMsgOpenFailed, MessageKind::kOkCancel, kMessageTitle);
       state_.isOpen = false;
     } else {
       state_.isOpen = true;
+      if (log_ != nullptr) log_->AddEvent(LogEventKind::kPlugged);
     }
   } else if (status == lyntox::kEventRemoved) {
     library_.api.LYNTO_CloseDevice(state_.index);
+    if (log_ != nullptr) log_->AddEvent(LogEventKind::kUnplugged);
     state_.isOpen = false;
   }
   if (!shutDown_) ShowAdapterState(view_, state_.isOpen);
