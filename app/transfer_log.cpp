@@ -4,6 +4,7 @@
 
 #include "app/texts.h"
 #include "hexconv/hexconv.h"
+#include "unicode/utf16_text.h"
 
 namespace spidemo {
 namespace {
@@ -69,7 +70,7 @@ void AppendTsvCell(std::u16string& out, std::u16string_view cell) {
 
 void AppendCsvField(std::string& out, std::u16string_view field) {
   out += '"';
-  for (char c : ToUtf8(field)) {
+  for (char c : unicode::Utf16ToUtf8(field)) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -77,37 +78,6 @@ void AppendCsvField(std::string& out, std::u16string_view field) {
 }
 
 }  // namespace
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 TransferLog::TransferLog(std::size_t capacity, Clock clock)
     : capacity_(std::max<std::size_t>(capacity, 1)), clock_(clock) {}

@@ -101,7 +101,4 @@ class TransferLog {
   std::function<void()> onChanged_;
 };
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-
 }  // namespace spidemo

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/texts.h"
+#include "panel/object_window_proc.h"
 #include "panel/resource_ids.h"
 #include "panel/win32_text.h"
 
@@ -96,7 +97,7 @@ bool TransferLogWindow::Create(HWND owner) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = WindowProc;
+  wc.lpfnWndProc = ObjectWindowProc<TransferLogWindow>;
   wc.hInstance = instance;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_SPIDEMO));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -125,22 +126,9 @@ bool TransferLogWindow::Create(HWND owner) {
                          owner, nullptr, instance, this) != nullptr;
 }
 
-LRESULT CALLBACK TransferLogWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TransferLogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (msg == WM_NCCREATE) {
-    self = static_cast<TransferLogWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self == nullptr) return DefWindowProcW(hwnd, msg, wp, lp);
-  const LRESULT result = self->HandleMessage(msg, wp, lp);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    self->list_ = nullptr;
-    self->buttons_.fill(nullptr);
-  }
-  return result;
+void TransferLogWindow::OnWindowGone() {
+  list_ = nullptr;
+  buttons_.fill(nullptr);
 }
 
 LRESULT TransferLogWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -39,7 +39,9 @@ class TransferLogWindow {
   void OnLogChanged();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  template <typename Window>
+  friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void OnWindowGone();
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
   bool Create(HWND owner);

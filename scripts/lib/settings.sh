@@ -2,8 +2,8 @@
 # Sourced by run.sh and lyntosim.sh: the simulated adapter's settings, checked
 # before anything long starts, by the stand-in's own parse code. The check is
 # a small native program (sim/environment/check_settings_main.cpp) built from
-# the portable files of sim/environment (every .cpp there but the *_win32
-# ones) with the host's C++ compiler, again whenever one of them changes; so a
+# the portable files of sim/environment and unicode (every .cpp there but the
+# *_win32 ones) with the host's C++ compiler, again whenever one of them changes; so a
 # setting the library reads is checked here with nothing else to change.
 
 settings_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -12,13 +12,14 @@ settings_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # its sources; build errors on standard error and status 1.
 sim_settings_checker() {
   local dir="$settings_root/sim/environment"
+  local -a dirs=("$dir" "$settings_root/unicode")
   local checker="$settings_root/build/settings-check/sim_settings_check"
   local -a sources=()
   local file
-  for file in "$dir"/*.cpp; do
+  for file in "${dirs[0]}"/*.cpp "${dirs[1]}"/*.cpp; do
     [[ "$file" == *_win32.cpp ]] || sources+=("$file")
   done
-  if [ -x "$checker" ] && [ -z "$(find "$dir" -newer "$checker" -name '*.[ch]*' -print -quit)" ]; then
+  if [ -x "$checker" ] && [ -z "$(find "${dirs[@]}" -newer "$checker" -name '*.[ch]*' -print -quit)" ]; then
     echo "$checker"
     return 0
   fi

@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "sim/environment/environment.h"
-#include "sim/environment/utf16_text.h"
+#include "unicode/utf16_text.h"
 
 namespace lyntosim {
 
 std::optional<std::u16string> ReadWideEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
-  if (auto wide = Utf8ToUtf16(value)) return wide;
+  if (auto wide = unicode::Utf8ToUtf16(value)) return wide;
   // Not UTF-8: each byte that is not ASCII stands for a character we cannot name.
   std::u16string wide;
   for (const char* c = value; *c; ++c) {

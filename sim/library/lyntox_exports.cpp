@@ -17,8 +17,8 @@
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_server.h"
 #include "sim/environment/environment.h"
-#include "sim/environment/utf16_text.h"
 #include "sim/model/sim_library.h"
+#include "unicode/utf16_text.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void DebugOutput(const std::string& ascii) {
 
 // Why the flash did not start because of its image file; empty when it did.
 std::string ImageRefusal(const lyntosim::ImageStatus& image) {
-  const std::string path = lyntosim::Utf16ToUtf8(image.path);
+  const std::string path = unicode::Utf16ToUtf8(image.path);
   const std::string start = std::string("LYNTOX.DLL (simulated adapter): ") +
                             lyntosim::kFlashImageVariable + "=\"" + path + "\" ";
   switch (image.state) {

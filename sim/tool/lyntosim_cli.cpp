@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "sim/channel/holder_trace_path.h"
-#include "sim/environment/utf16_text.h"
+#include "unicode/utf16_text.h"
 
 namespace lyntosim {
 
@@ -68,7 +68,7 @@ CliCommand Request(ControlRequest request) {
 std::string YesNo(bool v) { return v ? "yes" : "no"; }
 
 std::string TraceLine(const TraceStatus& t) {
-  const std::string path = Utf16ToUtf8(t.path);
+  const std::string path = unicode::Utf16ToUtf8(t.path);
   const std::string held = std::to_string(t.transfers) + " transfers";
   switch (t.error) {
     case TraceError::kNone:
@@ -103,7 +103,7 @@ void AppendFlashLines(std::string& out, const AdapterStatus& a) {
                    " in the program's environment was refused");
   }
   const ImageStatus& image = a.image;
-  const std::string path = Utf16ToUtf8(image.path);
+  const std::string path = unicode::Utf16ToUtf8(image.path);
   switch (image.state) {
     case ImageState::kOff:
       AppendLine(out, "flash image", "none (contents kept in memory only)");
@@ -165,7 +165,7 @@ CliCommand ParseFlash(std::span<const std::string> args) {
   } else {
     return Error(usage);
   }
-  const auto path = Utf8ToUtf16(args[2]);
+  const auto path = unicode::Utf8ToUtf16(args[2]);
   if (!path) return Error("The file name is not valid text.");
   if (path->size() > kMaxTracePath / 2) {
     return Error("The file name is longer than " + std::to_string(kMaxTracePath / 2) +
@@ -218,7 +218,7 @@ CliCommand ParseCommandLine(std::span<const std::string> args) {
     if (args.size() != 2 || args[1].empty()) return Error("Usage: lyntosim trace FILE|off.");
     ControlRequest request{Command::kTrace, FaultCall::kOpen, 0};
     if (args[1] == "off") return Request(request);
-    const auto path = Utf8ToUtf16(args[1]);
+    const auto path = unicode::Utf8ToUtf16(args[1]);
     if (!path) return Error("The file name is not valid text.");
     // Room is left for the tool to make the name a full path.
     if (path->size() > kMaxTracePath / 2) {
@@ -302,11 +302,13 @@ std::string FlashActionLine(const ControlRequest& request, std::span<const Contr
     case Command::kFlashImage:
       return request.flashPath.empty()
                  ? "Flash contents kept in memory only" + where + ".\n"
-                 : "Flash contents kept in " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+                 : "Flash contents kept in " + unicode::Utf16ToUtf8(request.flashPath) + where +
+                       ".\n";
     case Command::kFlashDump:
-      return "Flash contents written to " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+      return "Flash contents written to " + unicode::Utf16ToUtf8(request.flashPath) + where + ".\n";
     case Command::kFlashLoad:
-      return "Flash contents replaced from " + Utf16ToUtf8(request.flashPath) + where + ".\n";
+      return "Flash contents replaced from " + unicode::Utf16ToUtf8(request.flashPath) + where +
+             ".\n";
     default:
       return {};
   }
@@ -523,7 +525,7 @@ std::vector<std::string> FileFailureLines(const ControlRequest& request,
     const std::uint32_t processId = reply.status.processId;
     const ControlRequest own = replies.size() > 1 ? RequestForHolder(request, processId) : request;
     lines.push_back(InProcess(processId) + ": " +
-                    FileErrorText(reply.file, Utf16ToUtf8(own.flashPath)) +
+                    FileErrorText(reply.file, unicode::Utf16ToUtf8(own.flashPath)) +
                     "; nothing was changed.");
   }
   return lines;

@@ -10,8 +10,8 @@
 #include "sim/channel/control_channel.h"
 #include "sim/channel/control_client.h"
 #include "sim/channel/holder_trace_path.h"
-#include "sim/environment/utf16_text.h"
 #include "sim/tool/lyntosim_cli.h"
+#include "unicode/utf16_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using lyntosim::kExitUsage;
 std::string ToUtf8(const wchar_t* text) {
   std::u16string wide;
   for (; *text; ++text) wide += static_cast<char16_t>(*text);
-  return lyntosim::Utf16ToUtf8(wide);
+  return unicode::Utf16ToUtf8(wide);
 }
 
 // The library runs in another process with its own current folder.

@@ -339,11 +339,5 @@ TEST(TransferLogTest, WritesTheCsvSampleWhenAsked) {
   ASSERT_TRUE(out.good());
 }
 
-TEST(TransferLogTest, Utf8OfSurrogatePairsAndStrayHalves) {
-  EXPECT_EQ(ToUtf8(u"A中\U0001F600"), "A\xE4\xB8\xAD\xF0\x9F\x98\x80");
-  const char16_t stray[] = {0xD800, u'x', 0xDC00};
-  EXPECT_EQ(ToUtf8(std::u16string_view(stray, 3)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
-}
-
 }  // namespace
 }  // namespace spidemo

@@ -11,6 +11,7 @@
 #include "panel/control_ids.h"
 #include "panel/resource_ids.h"
 #include "tests/e2e/app_session.h"
+#include "tests/win32/key_presses.h"
 #include "tests/win32/remote_list_view.h"
 #include "tests/win32/remote_window.h"
 

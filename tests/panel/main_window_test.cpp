@@ -16,6 +16,7 @@
 #include "panel/main_window.h"
 #include "tests/panel/ui_pump.h"
 #include "tests/support/fake_library.h"
+#include "tests/win32/key_presses.h"
 
 namespace spidemo {
 namespace {
@@ -188,21 +189,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheTabIndex) {
 // Real key presses, as the keyboard driver delivers them: into the system's
 // input queue, to whichever control has the focus, through the message loop.
 void PressKeys(std::initializer_list<WORD> chord, HWND pumpFor) {
-  std::vector<INPUT> inputs;
-  for (WORD key : chord) {
-    INPUT down = {};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = key;
-    inputs.push_back(down);
-  }
-  for (auto key = std::rbegin(chord); key != std::rend(chord); ++key) {
-    INPUT up = {};
-    up.type = INPUT_KEYBOARD;
-    up.ki.wVk = *key;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(up);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  e2e::PressKeys(chord);
   PumpMessages(pumpFor);
 }
 

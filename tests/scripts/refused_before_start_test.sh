@@ -20,6 +20,7 @@ mkdir -p "$tree/sim" "$scratch/bin"
 cp "$root/run.sh" "$tree/"
 cp -r "$root/scripts" "$tree/"
 cp -r "$root/sim/environment" "$tree/sim/"
+cp -r "$root/unicode" "$tree/"
 reached="$scratch/reached"
 cat >"$tree/scripts/install-deps.sh" <<STUB
 #!/usr/bin/env bash

@@ -21,8 +21,4 @@ std::optional<int> ListRowCount(HWND list);
 // Selects and focuses exactly the given row.
 bool SelectListRow(HWND list, int row);
 
-// Keys pressed as the keyboard driver delivers them, to the foreground
-// window's focused control: chord's keys go down in order and up in reverse.
-void PressKeys(std::initializer_list<WORD> chord);
-
 }  // namespace spidemo::e2e

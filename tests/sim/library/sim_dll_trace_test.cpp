@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/environment/utf16_text.h"
 #include "tests/sim/library/dll_harness.h"
+#include "unicode/utf16_text.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using simtest::Api;
 using simtest::Control;
 using simtest::RunLyntosim;
 
-std::string Utf8(const fs::path& path) { return lyntosim::Utf16ToUtf8(path.u16string()); }
+std::string Utf8(const fs::path& path) { return unicode::Utf16ToUtf8(path.u16string()); }
 
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -1,9 +1,9 @@
 // Texts between lyntosim's command line (UTF-8) and the library's paths (UTF-16).
-#include "sim/environment/utf16_text.h"
+#include "unicode/utf16_text.h"
 
 #include <gtest/gtest.h>
 
-namespace lyntosim {
+namespace unicode {
 namespace {
 
 TEST(Utf16Text, RoundTrip) {
@@ -28,5 +28,11 @@ TEST(Utf16Text, UnpairedSurrogateBecomesReplacement) {
             "a");
 }
 
+TEST(Utf16Text, SurrogatePairsAndStrayHalves) {
+  EXPECT_EQ(Utf16ToUtf8(u"A中\U0001F600"), "A\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  const char16_t stray[] = {0xD800, u'x', 0xDC00};
+  EXPECT_EQ(Utf16ToUtf8(std::u16string_view(stray, 3)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
 }  // namespace
-}  // namespace lyntosim
+}  // namespace unicode

@@ -1,8 +1,8 @@
-#include "sim/environment/utf16_text.h"
+#include "unicode/utf16_text.h"
 
 #include <cstdint>
 
-namespace lyntosim {
+namespace unicode {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace lyntosim
+}  // namespace unicode
