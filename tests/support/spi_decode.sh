@@ -36,7 +36,13 @@ decode() {
   sed -n "s/^$3/$4 /p" <<<"$out"
 }
 if [ "$unit" = flash ]; then
-  decode "$decoder,spiflash" spiflash "spiflash-1: " flash
+  # Some annotations run over several lines (a status register and its
+  # bits); each line is printed with the word.
+  if ! out="$(sigrok-cli -i "$trace" -I vcd -P "$decoder,spiflash" -A spiflash 2>&1)"; then
+    echo "sigrok-cli failed on $trace: $out" >&2
+    exit 1
+  fi
+  [ -z "$out" ] || sed -e 's/^spiflash-1: //' -e 's/^/flash /' <<<"$out"
   exit 0
 fi
 for direction in mosi miso; do
