@@ -38,8 +38,18 @@ void MoveTo(HWND hwnd, const PixelRect& r) {
   MoveWindow(hwnd, r.left, r.top, r.width, r.height, TRUE);
 }
 
+// Another program (a clipboard viewer, a test reading it) may hold the
+// clipboard for a moment: try again for about half a second.
+bool OpenClipboardPatiently(HWND owner) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
 bool PutOnClipboard(HWND owner, std::u16string_view text) {
-  if (!OpenClipboard(owner)) return false;
+  if (!OpenClipboardPatiently(owner)) return false;
   EmptyClipboard();
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -337,7 +347,10 @@ std::vector<std::size_t> TransferLogWindow::SelectedRows() const {
 
 void TransferLogWindow::CopySelection() {
   const std::vector<std::size_t> rows = SelectedRows();
-  PutOnClipboard(hwnd_, log_.CopyText(rows, texts_));
+  if (!PutOnClipboard(hwnd_, log_.CopyText(rows, texts_))) {
+    MessageBoxW(hwnd_, ToWide(ResourceText(IDS_LOG_COPY_FAILED)).c_str(),
+                ToWide(kMessageTitle).c_str(), MB_ICONEXCLAMATION | MB_OK);
+  }
 }
 
 void TransferLogWindow::SaveAsCsv() {

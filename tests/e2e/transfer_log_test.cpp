@@ -259,6 +259,15 @@ TEST_F(TransferLogTest, EveryTransferRefusalAndPlugEventIsARow) {
   ASSERT_TRUE(Click(IDC_LOG_COPY));
   EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == tsv({1}); }))
       << "copy of the selected row differs";
+  // Another program holding the clipboard for a moment delays the copy, no more.
+  ASSERT_TRUE(SelectListRow(list_, 2));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_TRUE(Click(IDC_LOG_COPY));
+  Sleep(200);
+  CloseClipboard();
+  EXPECT_TRUE(WaitUntil([&] { return ClipboardText() == tsv({2}); }))
+      << "a copy while the clipboard was busy was lost";
 
   // Clear empties it; the next press is a row again.
   ASSERT_TRUE(Click(IDC_LOG_CLEAR));
