@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "unicode/utf16_text.h"
+
 namespace spixfer {
 namespace {
 
@@ -69,13 +71,8 @@ std::optional<std::string> ReadToEnd(HANDLE stream, std::string& error, const st
 }  // namespace
 
 std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
+  return unicode::Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 std::wstring Utf16(std::string_view text) {

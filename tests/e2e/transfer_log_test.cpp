@@ -14,6 +14,7 @@
 #include "tests/win32/key_presses.h"
 #include "tests/win32/remote_list_view.h"
 #include "tests/win32/remote_window.h"
+#include "unicode/utf16_text.h"
 
 namespace spidemo::e2e {
 namespace {
@@ -49,13 +50,8 @@ bool IsLocalTimeToTheMillisecond(const std::wstring& text) {
 }
 
 std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
+  return unicode::Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 std::optional<std::wstring> ClipboardText() {
@@ -135,6 +131,20 @@ class TransferLogTest : public AppTest {
 
   static std::string Narrow(const std::wstring& text) { return Utf8(text); }
 
+  // A press refused for want of data, then the adapter pulled out and
+  // plugged back in: three more rows.
+  void RefusedPressThenReplug(const std::wstring& length) {
+    ASSERT_TRUE(App().TypeLength(length));
+    ASSERT_TRUE(App().TypeData(L""));
+    ASSERT_TRUE(App().PressReadWrite());
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectMessageBox(L"请输入要准备传输的数据字节数！", BoxStyle::kExclamationOk));
+    ASSERT_NO_FATAL_FAILURE(Sim(L"unplug"));
+    ASSERT_NO_FATAL_FAILURE(ExpectState(false));
+    ASSERT_NO_FATAL_FAILURE(Sim(L"plug"));
+    ASSERT_NO_FATAL_FAILURE(ExpectState(true));
+  }
+
   HWND log_ = nullptr;
   HWND list_ = nullptr;
 };
@@ -211,15 +221,7 @@ TEST_F(TransferLogTest, EveryTransferRefusalAndPlugEventIsARow) {
   ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"0102A5FF", L"4", L"01 02 A5 FF "));
   ASSERT_NO_FATAL_FAILURE(Transfer(L"1000", big, L"1000", Groups(big)));
   ASSERT_NO_FATAL_FAILURE(Transfer(L"", L"0102", L"0", L"0102"));
-  ASSERT_TRUE(App().TypeLength(L"4"));
-  ASSERT_TRUE(App().TypeData(L""));
-  ASSERT_TRUE(App().PressReadWrite());
-  ASSERT_NO_FATAL_FAILURE(
-      ExpectMessageBox(L"请输入要准备传输的数据字节数！", BoxStyle::kExclamationOk));
-  ASSERT_NO_FATAL_FAILURE(Sim(L"unplug"));
-  ASSERT_NO_FATAL_FAILURE(ExpectState(false));
-  ASSERT_NO_FATAL_FAILURE(Sim(L"plug"));
-  ASSERT_NO_FATAL_FAILURE(ExpectState(true));
+  ASSERT_NO_FATAL_FAILURE(RefusedPressThenReplug(L"4"));
 
   ASSERT_TRUE(WaitForRows(6));
   const std::vector<ListRow> expected = {
@@ -420,15 +422,7 @@ TEST_F(TransferLogTest, ScreenshotScene) {
   ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"F9000000", L"4", L"FF F7 02 28 "));
   ASSERT_TRUE(App().ChooseBitOrder(BitOrder::kMsbFirst));
   ASSERT_NO_FATAL_FAILURE(Transfer(L"6", L"0300000000000000", L"6", L"FF FF FF FF FF FF "));
-  ASSERT_TRUE(App().TypeLength(L"2"));
-  ASSERT_TRUE(App().TypeData(L""));
-  ASSERT_TRUE(App().PressReadWrite());
-  ASSERT_NO_FATAL_FAILURE(
-      ExpectMessageBox(L"请输入要准备传输的数据字节数！", BoxStyle::kExclamationOk));
-  ASSERT_NO_FATAL_FAILURE(Sim(L"unplug"));
-  ASSERT_NO_FATAL_FAILURE(ExpectState(false));
-  ASSERT_NO_FATAL_FAILURE(Sim(L"plug"));
-  ASSERT_NO_FATAL_FAILURE(ExpectState(true));
+  ASSERT_NO_FATAL_FAILURE(RefusedPressThenReplug(L"2"));
   ASSERT_NO_FATAL_FAILURE(Transfer(L"4", L"9F000000", L"4", L"FF EF 40 14 "));
   ASSERT_NO_FATAL_FAILURE(OpenWithCtrlL());
   ASSERT_TRUE(WaitForRows(7));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/model/sim_adapter.h"
+#include "tests/sim/model/flash_commands.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -20,18 +21,9 @@ namespace lyntosim {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-const Bytes kWren = {0x06};
-
-Bytes Program(std::uint32_t address, const Bytes& data) {
-  Bytes out;
-  out.reserve(4 + data.size());
-  out.push_back(0x02);
-  for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>(address >> shift));
-  for (std::uint8_t b : data) out.push_back(b);
-  return out;
-}
+using flashtest::Bytes;
+using flashtest::kWren;
+using flashtest::Program;
 
 Bytes Stream(SimAdapter& adapter, Bytes io) {
   EXPECT_TRUE(adapter.Stream(0, kChipSelect0, static_cast<std::uint32_t>(io.size()), io.data()));

@@ -9,30 +9,21 @@
 #include <vector>
 
 #include "sim/model/spi_wire.h"
+#include "tests/sim/model/flash_commands.h"
 
 namespace lyntosim {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using flashtest::Bytes;
+using flashtest::kReadStatus;
+using flashtest::kWren;
+using flashtest::Program;
 using namespace std::chrono_literals;
 
 Bytes Clock(SpiFlash& flash, Bytes mosi, bool selectChip = true) {
   Transfer(flash, BitOrder::kMsbFirst, selectChip, mosi);
   return mosi;
 }
-
-// Page program of data at a 24-bit address.
-Bytes Program(std::uint32_t address, const Bytes& data) {
-  Bytes out;
-  out.reserve(4 + data.size());
-  out.push_back(0x02);
-  for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>(address >> shift));
-  for (std::uint8_t b : data) out.push_back(b);
-  return out;
-}
-
-const Bytes kWren = {0x06};
-const Bytes kReadStatus = {0x05, 0};
 
 // A steady clock that moves only when told: the part's busy times without sleeping.
 struct ManualClock {
